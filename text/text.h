@@ -56,10 +56,10 @@ using TextList = std::vector<Text>;
 // TextFind()
 // Returns the 1-based position of the first occurrence of `sub` that begins at or after `start`,
 // or -1. A start of 1 or less searches from the beginning; a start beyond the length gives -1.
-// `ignore_case` folds ASCII letters. An empty `sub` gives 1 whenever the searched part (from
+// `ignoreCase` folds ASCII letters. An empty `sub` gives 1 whenever the searched part (from
 // `start` on) is not empty, also when start is above 1, and -1 otherwise.
 [[nodiscard]] int TextFind(const Text& text, const Text& sub, int start = 0,
-                           bool ignore_case = false);
+                           bool ignoreCase = false);
 
 // TextFindLast()
 // Returns the 1-based position of the last occurrence of `sub` that lies wholly in front of
@@ -68,29 +68,29 @@ using TextList = std::vector<Text>;
 // the whole text. The scan runs forward with character stepping and keeps the last match, so
 // overlapping occurrences count. An empty `sub` gives 1 when the searched part is not empty.
 [[nodiscard]] int TextFindLast(const Text& text, const Text& sub,
-                               std::optional<int> before = std::nullopt, bool ignore_case = false);
+                               std::optional<int> before = std::nullopt, bool ignoreCase = false);
 
 // TextReplace()
-// Returns a copy of `text` in which the occurrences of `old_text`, found left to right from
-// `start` with character stepping, are replaced by `new_text`; the scan resumes behind each
+// Returns a copy of `text` in which the occurrences of `oldText`, found left to right from
+// `start` with character stepping, are replaced by `newText`; the scan resumes behind each
 // replaced occurrence, so replacements never overlap and inserted text is never searched again.
 // A start of 1 or less starts at the beginning; the bytes in front of a later start are copied
 // unchanged; a start beyond the length leaves the text unchanged. An absent `count` replaces every
-// occurrence, a count above 0 the first `count`, 0 or less none. `case_sensitive` true compares
-// bytes exactly; false (the default) folds ASCII letters. An empty text or empty `old_text` gives
+// occurrence, a count above 0 the first `count`, 0 or less none. `caseSensitive` true compares
+// bytes exactly; false (the default) folds ASCII letters. An empty text or empty `oldText` gives
 // the text unchanged.
-[[nodiscard]] Text TextReplace(const Text& text, const Text& old_text, const Text& new_text = {},
+[[nodiscard]] Text TextReplace(const Text& text, const Text& oldText, const Text& newText = {},
                                int start = 0, std::optional<int> count = std::nullopt,
-                               bool case_sensitive = false);
+                               bool caseSensitive = false);
 
 // TextSplit()
 // Returns the pieces of `text` between occurrences of `delimiter`, left to right, compared byte
 // for byte with character stepping. An empty text gives no items; an empty delimiter gives the
 // whole text as one item. Leading and inner empty pieces are empty items; the piece behind the
 // last delimiter is an item only when it is not empty ("a;;b" gives a, "", b; "a;b;" gives a, b).
-// An absent `max_items` means no limit; otherwise at most that many items (none for 0 or less).
+// An absent `maxItems` means no limit; otherwise at most that many items (none for 0 or less).
 [[nodiscard]] TextList TextSplit(const Text& text, const Text& delimiter = ",",
-                                 std::optional<int> max_items = std::nullopt);
+                                 std::optional<int> maxItems = std::nullopt);
 
 // TrimBoth()
 // Removes the leading and the trailing run of spaces, and a final lone byte of 0x80 or above.
