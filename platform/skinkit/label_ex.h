@@ -11,6 +11,8 @@
 namespace skinkit {
 
 class LabelEx : public Control {
+  Q_OBJECT
+
  public:
   // Own properties, after the eight common ones.
   enum : int {

@@ -56,6 +56,8 @@ enum CommonProperty : int {
 
 // Control: what every control of the kit is.
 class Control : public QWidget {
+  Q_OBJECT
+
  public:
   // Properties()
   // Returns the control's whole property list, the eight common ones first.

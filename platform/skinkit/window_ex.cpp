@@ -368,7 +368,11 @@ WindowEx::WindowEx(QWidget* parent) : Control(parent) {
   }
   setVisible(false);  // a placeholder; the frame is drawn by the overlay
   overlay_ = new FrameOverlay(this, parent);
-  parent->setWindowFlag(Qt::FramelessWindowHint, true);
+  // Off with the native frame. Qt puts a frame back on a window that asks for a customised
+  // title bar with buttons, so the customisation flag goes; the button hints stay as the
+  // window's own settings.
+  parent->setWindowFlags((parent->windowFlags() & ~Qt::CustomizeWindowHint) |
+                         Qt::FramelessWindowHint);
   parent->installEventFilter(this);
   ApplyToWindow();
 }

@@ -27,6 +27,8 @@ namespace skinkit {
 class FrameOverlay;
 
 class WindowEx : public Control {
+  Q_OBJECT
+
  public:
   // Own properties, after the eight common ones. Colours left invalid, and sizes and places
   // left 0, take the skin's value (or the kit's own when the skin has none).
