@@ -9,8 +9,8 @@
 // control-button skin (property 12); whatever a package does not give, the kit draws in its own
 // plain style. The icon (property 32) is an ICO file; it is drawn in the title bar and, unless
 // property 42 says otherwise, becomes the window's icon. The control keeps views of the bytes
-// written to it, not copies: the writer keeps them valid while the control lives. A window whose dynamic property
-// "movable" is false cannot be dragged.
+// written to it, not copies: the writer keeps them valid while the control lives. A window
+// whose dynamic property "movable" is false cannot be dragged.
 
 #ifndef PLATFORM_SKINKIT_WINDOW_EX_H_
 #define PLATFORM_SKINKIT_WINDOW_EX_H_

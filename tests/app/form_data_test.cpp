@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,9 +64,11 @@ TEST(LoadFormData, ReadsTheShippedMainWindow) {
     EXPECT_EQ(c.Setting("Height")->value, controls[i].height);
   }
   // Fonts: face and size; the button's face in the kit's Unicode-escaped form.
-  EXPECT_EQ(main.controls[0].Setting("Font")->value.rfind("\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA,16,", 0), 0u);
-  EXPECT_EQ(main.controls[1].Setting("Font")->value.rfind("&#UnicodeEX;&#23435;&#20307;,12,", 0), 0u);
-  EXPECT_EQ(main.controls[2].Setting("TitleFont")->value.rfind("\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA,14,", 0), 0u);
+  const Text yaHei = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
+  EXPECT_EQ(main.controls[0].Setting("Font")->value.rfind(yaHei + ",16,", 0), 0u);
+  EXPECT_EQ(main.controls[1].Setting("Font")->value.rfind("&#UnicodeEX;&#23435;&#20307;,12,", 0),
+            0u);
+  EXPECT_EQ(main.controls[2].Setting("TitleFont")->value.rfind(yaHei + ",14,", 0), 0u);
   // The frame's title text is the window's caption; its control-button skin is loaded with it.
   EXPECT_EQ(main.controls[2].Setting("TitleText")->value, main.window.Setting("Caption")->value);
   const runtime::FormSetting* buttons = main.controls[2].Setting("ControlButtonSkin");
@@ -73,7 +78,8 @@ TEST(LoadFormData, ReadsTheShippedMainWindow) {
 }
 
 TEST(ParseFormData, ReadsObjectsAndSettings) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "form_data_test";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("form_data_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "blob.bin", std::ios::binary) << std::string("\x00\x01\xFF", 3);
   auto form = runtime::ParseFormData(

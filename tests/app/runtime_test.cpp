@@ -43,7 +43,9 @@ class RuntimeTest : public ::testing::Test {
                                     "[LabelEx L1]\nLeft=5\n[WindowEx F1]\n")
                  .string();
   }
-  void TearDown() override { std::filesystem::remove_all(std::filesystem::path(g_form).parent_path()); }
+  void TearDown() override {
+    std::filesystem::remove_all(std::filesystem::path(g_form).parent_path());
+  }
 };
 
 TEST_F(RuntimeTest, ExitRoutinesRunOnceEachInTheOrderOfRegistration) {

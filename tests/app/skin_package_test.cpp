@@ -41,7 +41,8 @@ Bytes Package(const std::vector<std::pair<std::string, std::string>>& entries,
   PutU16(&b, 6, static_cast<unsigned>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t at = 16 + 24 * i;
-    std::memcpy(b.data() + at, entries[i].first.data(), std::min<std::size_t>(16, entries[i].first.size()));
+    std::memcpy(b.data() + at, entries[i].first.data(),
+                std::min<std::size_t>(16, entries[i].first.size()));
     PutU32(&b, at + 16, static_cast<std::uint32_t>(b.size()));
     PutU32(&b, at + 20, static_cast<std::uint32_t>(entries[i].second.size()));
     b.insert(b.end(), entries[i].second.begin(), entries[i].second.end());

@@ -37,7 +37,8 @@ class SkinKitTest : public ::testing::Test {
   }
 
   skinkit::WindowEx* AddFrame(bool skinned) {
-    auto* frame = static_cast<skinkit::WindowEx*>(skinkit::CreateControl("WindowEx", window_.get()));
+    auto* frame =
+        static_cast<skinkit::WindowEx*>(skinkit::CreateControl("WindowEx", window_.get()));
     if (skinned) {
       EXPECT_TRUE(frame->SetProperty(11, std::span<const std::uint8_t>(kSkinPackage)));
       EXPECT_TRUE(frame->SetProperty(12, std::span<const std::uint8_t>(buttons_)));
