@@ -227,15 +227,16 @@ Text ToLowerAscii(const Text& text) { return MapAsciiLetters(text, 'A', 'a'); }
 
 std::int32_t TextToInt(const Text& text) {
   // Full-width forms first: A3 A1..A3 FE are the ASCII characters 0x21..0x7E, A1 A1 the space.
-  const Text halfWidth = MapChars(text, /*dropLoneHighByte=*/false, [](std::string_view c, Text& out) {
-    if (c.size() == 2 && Byte(c, 0) == 0xA3 && Byte(c, 1) >= 0xA1 && Byte(c, 1) <= 0xFE) {
-      out += static_cast<char>(Byte(c, 1) - 0x80);
-    } else if (c.size() == 2 && Byte(c, 0) == 0xA1 && Byte(c, 1) == 0xA1) {
-      out += ' ';
-    } else {
-      out += c;
-    }
-  });
+  const Text halfWidth =
+      MapChars(text, /*dropLoneHighByte=*/false, [](std::string_view c, Text& out) {
+        if (c.size() == 2 && Byte(c, 0) == 0xA3 && Byte(c, 1) >= 0xA1 && Byte(c, 1) <= 0xFE) {
+          out += static_cast<char>(Byte(c, 1) - 0x80);
+        } else if (c.size() == 2 && Byte(c, 0) == 0xA1 && Byte(c, 1) == 0xA1) {
+          out += ' ';
+        } else {
+          out += c;
+        }
+      });
   const std::string_view s = halfWidth;
   std::size_t i = 0;
   while (i < s.size() && std::strchr(" \t\n\v\f\r", s[i]) != nullptr) ++i;

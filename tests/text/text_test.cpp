@@ -58,8 +58,8 @@ TEST(TextFind, PositionsStartsAndCase) {
       {"abcabc", "c", 0, false, 3},
       {"abcabc", "c", 4, false, 6},
       {"abcabc", "c", 6, false, 6},
-      {"abcabc", "c", 7, false, -1},   // start beyond the length
-      {"abcabc", "c", -5, false, 3},   // start of 1 or less: from the beginning
+      {"abcabc", "c", 7, false, -1},  // start beyond the length
+      {"abcabc", "c", -5, false, 3},  // start of 1 or less: from the beginning
       {"abcabc", "x", 0, false, -1},
       {"abc", "abcd", 0, false, -1},
       // An empty sub-text is found at 1 whenever the searched part is not empty.
@@ -89,13 +89,17 @@ TEST(TextFind, StepsOverDoubleByteCharacters) {
     int start;
     int want;
   } cases[] = {
-      {kChinese, "\xD0\xCE", 0, -1},    // would begin on a second byte
+      {kChinese, "\xD0\xCE", 0, -1},  // would begin on a second byte
       {kChinese, "\xCE\xC4", 0, 3},
       {kChinese, "\xD0", 0, -1},
-      {"\x80;", ";", 0, -1},            // 0x80 takes the next byte along
+      {"\x80;", ";", 0, -1},  // 0x80 takes the next byte along
       {"\x7F;", ";", 0, 2},
-      {"\xD6\xD0" "a", "\xD0" "a", 2, 2},  // stepping counts from the start position
-      {"ab\x81", "\x81", 0, -1},        // a lone high byte at the end stops the scan
+      {"\xD6\xD0"
+       "a",
+       "\xD0"
+       "a",
+       2, 2},                     // stepping counts from the start position
+      {"ab\x81", "\x81", 0, -1},  // a lone high byte at the end stops the scan
       {"a\x81", "a", 0, 1},
       {std::string("a\x81\0;", 4), ";", 0, -1},  // the text ends at its NUL
   };
@@ -114,8 +118,8 @@ TEST(TextFindLast, BeforePositionAndOverlaps) {
     int want;
   } cases[] = {
       {"a.b.c", ".", absent, false, 4},
-      {"a.b.c", ".", 5, false, 4},   // the dot at 4 ends in front of 5
-      {"a.b.c", ".", 4, false, 2},   // a dot at `before` itself is not found
+      {"a.b.c", ".", 5, false, 4},  // the dot at 4 ends in front of 5
+      {"a.b.c", ".", 4, false, 2},  // a dot at `before` itself is not found
       {"a.b.c", ".", 2, false, -1},
       {"a.b.c", ".", 1, false, -1},
       {"a.b.c", ".", 0, false, -1},  // 0 differs from an absent `before`
@@ -133,7 +137,8 @@ TEST(TextFindLast, BeforePositionAndOverlaps) {
       {"\xD6\xD0\xD6\xD0", "\xD6\xD0", 4, false, 1},  // cut inside a character
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + " / " + c.sub + " before " + (c.before ? std::to_string(*c.before) : "-"));
+    SCOPED_TRACE(c.text + " / " + c.sub + " before " +
+                 (c.before ? std::to_string(*c.before) : "-"));
     EXPECT_EQ(TextFindLast(c.text, c.sub, c.before, c.ignoreCase), c.want);
   }
 }
@@ -158,18 +163,19 @@ TEST(TextReplace, CaseStartCountAndOverlap) {
       {"xaxbx", "x", "-", 0, 2, true, "-a-bx"},
       {"xaxbx", "x", "-", 0, 0, true, "xaxbx"},
       {"xaxbx", "x", "-", 0, -1, true, "xaxbx"},
-      {"aaaa", "aa", "a", 0, all, true, "aa"},   // never overlapping
+      {"aaaa", "aa", "a", 0, all, true, "aa"},  // never overlapping
       {"aaa", "aa", "b", 0, all, true, "ba"},
-      {"ab", "a", "aa", 0, all, true, "aab"},    // inserted text is not searched again
+      {"ab", "a", "aa", 0, all, true, "aab"},  // inserted text is not searched again
       {"abc", "", "x", 0, all, true, "abc"},
       {"", "a", "x", 0, all, true, ""},
       {kChinese, "\xD0\xCE", "X", 0, all, true, kChinese},
-      {"#\xD2\xFD\xBA\xC5" "a#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5", "\"", 0, all, true, "\"a\""},
+      {"#\xD2\xFD\xBA\xC5"
+       "a#\xD2\xFD\xBA\xC5",
+       "#\xD2\xFD\xBA\xC5", "\"", 0, all, true, "\"a\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.oldText);
-    EXPECT_EQ(TextReplace(c.text, c.oldText, c.newText, c.start, c.count, c.caseSensitive),
-              c.want);
+    EXPECT_EQ(TextReplace(c.text, c.oldText, c.newText, c.start, c.count, c.caseSensitive), c.want);
   }
 }
 
@@ -193,7 +199,7 @@ TEST(TextSplit, EmptyPiecesAndLimits) {
       {"a,b,c", ",", 2, {"a", "b"}},
       {"a,b,c", ",", 3, {"a", "b", "c"}},
       {"a,b,c", ",", 0, {}},
-      {"\x80;b", ";", none, {"\x80;b"}},      // 0x80 hides the delimiter after it
+      {"\x80;b", ";", none, {"\x80;b"}},  // 0x80 hides the delimiter after it
       {"\xD6\xD0;\xCE\xC4", ";", none, {"\xD6\xD0", "\xCE\xC4"}},
       {"a;\x81", ";", none, {"a", "\x81"}},
   };
@@ -209,10 +215,12 @@ TEST(Spaces, TrimBothAndRemoveAllSpaces) {
     Text text, trimmed, removed;
   } cases[] = {
       {"  a b  ", "a b", "ab"},
-      {"\xA1\xA1" "a\xA1\xA1", "a", "a"},          // the full-width space
-      {"\ta\t", "\ta\t", "\ta\t"},                 // TAB is no space
+      {"\xA1\xA1"
+       "a\xA1\xA1",
+       "a", "a"},                   // the full-width space
+      {"\ta\t", "\ta\t", "\ta\t"},  // TAB is no space
       {"\r\n a \r\n", "\r\n a \r\n", "\r\na\r\n"},
-      {"a\x81", "a", "a"},                         // a final lone high byte goes
+      {"a\x81", "a", "a"},  // a final lone high byte goes
       {" \x81", "", ""},
       {"", "", ""},
       {"   ", "", ""},
@@ -246,10 +254,12 @@ TEST(TextToInt, FullWidthDigitsSignsAndWrapping) {
       {"+7", 7},
       {"- 5", 0},
       {"\t\n\v\f\r 12", 12},
-      {"\xA3\xB1\xA3\xB2", 12},                  // full-width digits
-      {"\xA1\xA1\xA3\xAD" "3", -3},              // full-width space and minus
+      {"\xA3\xB1\xA3\xB2", 12},  // full-width digits
+      {"\xA1\xA1\xA3\xAD"
+       "3",
+       -3},  // full-width space and minus
       {"2147483647", 2147483647},
-      {"2147483648", INT_MIN},                   // wraps in 32 bits
+      {"2147483648", INT_MIN},  // wraps in 32 bits
       {"4294967296", 0},
       {"4294967297", 1},
       {"-2147483648", INT_MIN},
