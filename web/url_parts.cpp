@@ -14,7 +14,7 @@ const Text kHttps = "https://";
 // The host as the request routine reads it: the text behind the scheme marker up to the next "/".
 Text HostBySchemeMarker(Text v, bool root) {
   if (TextRight(v, 1) != "/") {
-    v = TextLeft(v, TextLength(v)) + "/";
+    v += "/";
   }
   if (TextLeft(v, TextLength(kHttps)) == kHttps) {
     v = TextBetween(v, kHttps, "/");
