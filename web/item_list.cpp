@@ -92,16 +92,17 @@ int SplitCharacters(const Text& text, TextList* list) {
   const char* bytes = text.data();
   const int length = TextLength(text);
   int count = 0;
+  ForEachCharacter(bytes, length, [&](int, int) { ++count; });
   if (list == nullptr) {
-    ForEachCharacter(bytes, length, [&](int, int) { ++count; });
     return count;
   }
-  // Built aside and moved in last, so that `text` may be one of the list's own items.
+  // Built aside and moved in last, so that `text` may be one of the list's own items; counted
+  // first, so that the list is allocated once.
   TextList characters;
+  characters.reserve(static_cast<std::size_t>(count));
   ForEachCharacter(bytes, length, [&](int offset, int size) {
     characters.emplace_back(bytes + offset, static_cast<std::size_t>(size));
   });
-  count = static_cast<int>(characters.size());
   *list = std::move(characters);
   return count;
 }

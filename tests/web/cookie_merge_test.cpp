@@ -63,12 +63,13 @@ TEST(MergeCookies, SpacesAndOtherBytes) {
   const MergeCase cases[] = {
       // The full-width space goes like the ASCII one; a tab stays inside its item.
       {"a=1\xA1\xA1;b=2", "", "a=1; b=2", ""},
-      {"", "c=\xA1\xA1" "3 ;\xA1\xA1" "d=4", "c=3; d=4", "c=3;d=4"},
+      {"", "c=\xA1\xA1x ;\xA1\xA1y=4", "c=x; y=4", "c=x;y=4"},
       {"a=1;\tb=2", "", "a=1; \tb=2", ""},
       {"\tb=1", "b=2", "b=2; \tb=1", "b=2"},
       {"a=1\t", "a=2", "a=2", "a=2"},
       // Two-byte names and values; ";" and "=" behind a lead byte belong to its character.
-      {"\xD6\xD0=\xCE\xC4; x=1", "\xD6\xD0=\xC4\xE3", "\xD6\xD0=\xC4\xE3; x=1", "\xD6\xD0=\xC4\xE3"},
+      {"\xD6\xD0=\xCE\xC4; x=1", "\xD6\xD0=\xC4\xE3", "\xD6\xD0=\xC4\xE3; x=1",
+       "\xD6\xD0=\xC4\xE3"},
       {"a=\xD6;b=1", "", "a=\xD6;b=1", ""},
       {"\xD6=1; \xD6=2", "", "\xD6=1; \xD6=2", ""},
       // Only the lower-case mark, as the item's last 8 bytes, deletes.
@@ -116,7 +117,7 @@ TEST(CookieName, Table) {
       {"=", ""},
       {"a=1=2", "a"},
       {" a =1", "a"},
-      {"\xA1\xA1" "a\xA1\xA1=1", "a"},
+      {"\xA1\xA1name\xA1\xA1=1", "name"},
       {"a b=1", "a b"},
       {"\tb=1", "\tb"},
       {"Cookie:a=1", "Cookie:a"},
@@ -176,15 +177,14 @@ Text MergeCookiesBySearch(Text* previousCookies, Text* receivedCookies) {
       joined += item + "; ";
     }
   }
-  *previousCookies =
-      RemoveDuplicateItems(TextLeft(joined, TextLength(joined) - 2), Text("; "));
+  *previousCookies = RemoveDuplicateItems(TextLeft(joined, TextLength(joined) - 2), Text("; "));
   return *previousCookies;
 }
 
 TEST(MergeCookies, AgreesWithSearchingTheReceivedList) {
   // Short cookie texts over a few names, values and separators, so that names and items collide.
-  const char* const pieces[] = {"a", "b", "=", "1", ";", " ", "\t", "\xA1\xA1", "\xD6",
-                                "=deleted", "\xA1"};
+  const char* const pieces[] = {"a",  "b",        "=",    "1",        ";",   " ",
+                                "\t", "\xA1\xA1", "\xD6", "=deleted", "\xA1"};
   std::mt19937 random(2024);
   std::uniform_int_distribution<int> pickLength(0, 12);
   std::uniform_int_distribution<std::size_t> pickPiece(0, std::size(pieces) - 1);
@@ -213,8 +213,20 @@ TEST(MergeCookies, AgreesWithSearchingTheReceivedList) {
 // Odd bytes and lone lead bytes: the merge returns, holds no space and no "=deleted" item.
 TEST(MergeCookies, OddInput) {
   const Text texts[] = {
-      "", "\xFF", "\x80", "\xA1", ";", ";;;;", "=", "==;==", "\xD6;", ";\xD6",
-      "\x01\x02\x7F=\xFE\xFF;", "a=\xA1\xA1\xA1", "\r\n=\r\n", "=deleted=deleted",
+      "",
+      "\xFF",
+      "\x80",
+      "\xA1",
+      ";",
+      ";;;;",
+      "=",
+      "==;==",
+      "\xD6;",
+      ";\xD6",
+      "\x01\x02\x7F=\xFE\xFF;",
+      "a=\xA1\xA1\xA1",
+      "\r\n=\r\n",
+      "=deleted=deleted",
   };
   for (const Text& previous : texts) {
     for (const Text& received : texts) {

@@ -93,10 +93,10 @@ TEST(NormalizeHeaders, NamesStartingWithTwoByteCharactersStay) {
       {"\xD6\xD0-\xCE\xC4: v", "\xD6\xD0-\xCE\xC4: v"},
       {"x-\xD6\xD0-y: v", "X-\xD6\xD0-Y: v"},
       // The second byte of a two-byte character is a letter here, and stays lower case.
-      {"\x81" "a: v", "\x81" "a: v"},
-      {"x-\x81" "a: v", "X-\x81" "a: v"},
+      {"\x81q: v", "\x81q: v"},
+      {"x-\x81q: v", "X-\x81q: v"},
       // The full-width space is a character of its own, no letter.
-      {"\xA1\xA1" "a: v", "\xA1\xA1" "a: v"},
+      {"\xA1\xA1x: v", "\xA1\xA1x: v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.block);
@@ -167,7 +167,7 @@ TEST(CapitalizeFirst, FirstByteOnly) {
       {"`a", "`a"},
       {"{a", "{a"},
       {"\xD6\xD0", "\xD6\xD0"},
-      {"\x81" "a", "\x81" "a"},
+      {"\x81q", "\x81q"},
       {"\xFF", "\xFF"},
   };
   for (const auto& c : cases) {

@@ -52,12 +52,12 @@ TEST(RemoveDuplicateItems, MoreDelimitersAndCharacters) {
       {"longer delimiter", "x<>y<>x<>z", "<>", "x<>y<>z"},
       {"items that differ by a byte", "ab;a;ab;b", ";", "ab;a;b"},
       {"two-byte items", "\xD6\xD0;\xCE\xC4;\xD6\xD0", ";", "\xD6\xD0;\xCE\xC4"},
-      {"two-byte delimiter", "a\xA1\xA1" "b\xA1\xA1" "a", "\xA1\xA1", "a\xA1\xA1" "b"},
+      {"two-byte delimiter", "x\xA1\xA1y\xA1\xA1x", "\xA1\xA1", "x\xA1\xA1y"},
       {"delimiter only", ";;;", ";", ""},
       {"empty items only", ";;;x", ";", ";x"},
       // As characters: 81 takes any byte along, 80 stands alone, the last byte alone.
       {"lead byte with CR", "\x81\r\n\x81\r", std::nullopt, "\x81\r\n"},
-      {"byte 80 alone", "\x80\x80" "a", std::nullopt, "\x80" "a"},
+      {"byte 80 alone", "\x80\x80x", std::nullopt, "\x80x"},
       {"lone last byte", "\xD6\xD0\xD6", std::nullopt, "\xD6\xD0\xD6"},
       {"lone CR and LF", "\n\r\n\n\r", std::nullopt, "\n\r\n\r"},
       {"same bytes, other pairing", "\xB0\xB0\xB0", std::nullopt, "\xB0\xB0\xB0"},
@@ -110,7 +110,8 @@ TEST(RemoveDuplicateItems, AgreesWithSearchingTheItemsTaken) {
     }
     for (const auto& delimiter : delimiters) {
       SCOPED_TRACE(text + " | " + delimiter.value_or("(absent)"));
-      ASSERT_EQ(RemoveDuplicateItems(text, delimiter), RemoveDuplicateItemsBySearch(text, delimiter));
+      ASSERT_EQ(RemoveDuplicateItems(text, delimiter),
+                RemoveDuplicateItemsBySearch(text, delimiter));
     }
   }
 }
@@ -123,10 +124,10 @@ TEST(SplitCharacters, Table) {
   } cases[] = {
       {"empty", "", {}},
       {"ASCII", "ab", {"a", "b"}},
-      {"two-byte character", "\xD6\xD0" "a", {"\xD6\xD0", "a"}},
+      {"two-byte character", "\xD6\xD0\x61", {"\xD6\xD0", "a"}},
       {"lead byte last", "a\x81", {"a", "\x81"}},
-      {"81 takes the next byte", "\x81" "a", {"\x81" "a"}},
-      {"80 stands alone", "\x80" "a", {"\x80", "a"}},
+      {"81 takes the next byte", "\x81\x61", {"\x81\x61"}},
+      {"80 stands alone", "\x80\x61", {"\x80", "a"}},
       {"81 takes a CR", "\x81\r\n", {"\x81\r", "\n"}},
       {"CR LF", "\r\n", {"\r\n"}},
       {"lone CR", "\r", {"\r"}},
@@ -150,16 +151,20 @@ TEST(SplitCharacters, EmptiesAListThatHeldItems) {
 }
 
 TEST(SplitCharacters, TextMayBeAnItemOfTheList) {
-  TextList list = {"a\xD6\xD0" "b", "x"};
+  TextList list = {"x\xD6\xD0y", "z"};
   EXPECT_EQ(SplitCharacters(list[0], &list), 3);
-  EXPECT_EQ(list, (TextList{"a", "\xD6\xD0", "b"}));
+  EXPECT_EQ(list, (TextList{"x", "\xD6\xD0", "y"}));
 }
 
 TEST(SplitCharacters, ReadsUpToTheFirstNul) {
   TextList list;
   EXPECT_EQ(SplitCharacters(std::string("ab\0cd", 5), &list), 2);
   EXPECT_EQ(list, (TextList{"a", "b"}));
-  EXPECT_EQ(SplitCharacters(std::string("\x81\0" "a", 3), &list), 1);
+  EXPECT_EQ(SplitCharacters(std::string("\x81\0"
+                                        "a",
+                                        3),
+                            &list),
+            1);
   EXPECT_EQ(list, (TextList{"\x81"}));
 }
 
@@ -191,8 +196,18 @@ TEST(FindInList, Table) {
 // duplicates never makes a text longer.
 TEST(ItemList, OddInput) {
   const Text texts[] = {
-      "", "\xFF", "\x80", "\x81", "\xFF\xFF\xFF", "\r", "\n", "\x01\x02\x7F\xFE",
-      "\x81\r\n\x81", "; ; ; ", "\xD6;\xD6; ", "\xA1\xA1\xA1",
+      "",
+      "\xFF",
+      "\x80",
+      "\x81",
+      "\xFF\xFF\xFF",
+      "\r",
+      "\n",
+      "\x01\x02\x7F\xFE",
+      "\x81\r\n\x81",
+      "; ; ; ",
+      "\xD6;\xD6; ",
+      "\xA1\xA1\xA1",
   };
   const std::optional<Text> delimiters[] = {std::nullopt, "", "; ", "\xFF", "\x81"};
   for (const Text& text : texts) {

@@ -63,7 +63,7 @@ TEST(TextBetween, QuoteEscapeInMarkers) {
       // The escape is replaced byte for byte also when the searches ignore case.
       {"V=\"9\"", "v=" + kQuoteEscape, kQuoteEscape, true, "9"},
       // A cut escape is no escape.
-      {"a#\xD2\xFD" "bc", "a#\xD2\xFD", "c", false, "b"},
+      {"a#\xD2\xFDxy", "a#\xD2\xFD", "y", false, "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -175,8 +175,7 @@ TEST(TextLeftOf, TextInFrontOfTheMarker) {
       {"case counts", "Set-Cookie: x", "COOKIE", 0, false, ""},
       {"ignore case", "Set-Cookie: x", "COOKIE", 0, true, "Set-"},
       {"no quote escape", "a\"b", kQuoteEscape, 0, false, ""},
-      {"marker after a lead byte is inside its character", "\xD6: x: y", ": ", 0, false,
-       "\xD6: x"},
+      {"marker after a lead byte is inside its character", "\xD6: x: y", ": ", 0, false, "\xD6: x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

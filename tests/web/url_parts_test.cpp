@@ -37,12 +37,12 @@ TEST(UrlParts, SchemeRoadTable) {
        "example.com:8080", 8080, "/p"},
       {"http://user:@www.example.com/", "user", "example.com", "user:@www.example.com",
        "example.com", 0, "/"},
-      {"www.example.com/?go=http://a.example/b", "a.example", "a.example", "a.example",
-       "a.example", 80, "/b"},
+      {"www.example.com/?go=http://a.example/b", "a.example", "a.example", "a.example", "a.example",
+       80, "/b"},
       {"https.example.com/x", "https.example.com", "example.com", "https.example.com",
        "example.com", 443, "/x"},
-      {"http://www.example.com:/x", "www.example.com", "example.com", "www.example.com:",
-       "example.com:", 0, "/x"},
+      {"http://www.example.com:/x", "www.example.com", "example.com",
+       "www.example.com:", "example.com:", 0, "/x"},
       {"http://www.example.com./", "www.example.com.", "example.com", "www.example.com.",
        "example.com", 80, "/"},
       {"ftp://files.example.com/x", "ftp", "ftp", "ftp:", "ftp:", 0, "//files.example.com/x"},
@@ -100,9 +100,12 @@ TEST(UrlDomain, LabelRoadTable) {
 
 TEST(UrlDomain, NegativeLabelCountActsAsZero) {
   const Text urls[] = {
-      "http://www.example.com/a/b?x=1", "HTTP://a.b.example.com:81/p?q#f",
-      "http://www.example.com?x=1.2",   "http://localhost:8080/",
-      "",                               "a.b.c.d.e.f",
+      "http://www.example.com/a/b?x=1",
+      "HTTP://a.b.example.com:81/p?q#f",
+      "http://www.example.com?x=1.2",
+      "http://localhost:8080/",
+      "",
+      "a.b.c.d.e.f",
   };
   const int counts[] = {-1, -2, INT_MIN};
   for (const Text& url : urls) {
@@ -256,8 +259,7 @@ TEST(UrlParts, PortsAndPaths) {
       {"http://127.0.0.1:\xA3\xB8\xA3\xB1/", 81, "/"},  // full-width digits
       // The path keeps the URL's case and is found behind the host, whatever its case.
       {"HTTP://WWW.EXAMPLE.COM/Dir/File.TXT", 80, "/Dir/File.TXT"},
-      {"http://www.example.com/\xD6\xD0/\xCE\xC4?q=\xC4\xE3", 80,
-       "/\xD6\xD0/\xCE\xC4?q=\xC4\xE3"},
+      {"http://www.example.com/\xD6\xD0/\xCE\xC4?q=\xC4\xE3", 80, "/\xD6\xD0/\xCE\xC4?q=\xC4\xE3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -268,7 +270,7 @@ TEST(UrlParts, PortsAndPaths) {
 
 TEST(UrlDomain, LowersAsciiOnly) {
   // The second byte of a two-byte character is never lowered.
-  EXPECT_EQ(UrlDomain("http://\xD6" "A.Example.COM/"), "\xD6" "A.example.com");
+  EXPECT_EQ(UrlDomain("http://\xD6X.Example.COM/"), "\xD6X.example.com");
   EXPECT_EQ(UrlDomain("http://\xC4\xE3\xBA\xC3.CN/x"), "\xC4\xE3\xBA\xC3.cn");
 }
 
