@@ -6,6 +6,7 @@
 
 #include "web/cookie_merge.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "web/item_list.h"
@@ -28,12 +29,7 @@ Text CookieName(const Text& item) {
 }
 
 bool ListHasCookie(const TextList& items, const Text& name) {
-  for (const Text& item : items) {
-    if (CookieName(item) == name) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(items, [&](const Text& item) { return CookieName(item) == name; });
 }
 
 Text MergeCookies(Text* previousCookies, Text* receivedCookies) {

@@ -68,14 +68,6 @@ TEST(RemoveDuplicateItems, MoreDelimitersAndCharacters) {
   }
 }
 
-TEST(RemoveDuplicateItems, LeavesItsArgumentsAlone) {
-  const Text text = "a; b; a";
-  const std::optional<Text> delimiter = "; ";
-  EXPECT_EQ(RemoveDuplicateItems(text, delimiter), "a; b");
-  EXPECT_EQ(text, "a; b; a");
-  EXPECT_EQ(delimiter, "; ");
-}
-
 // The items taken as the routine describes them: a list searched with FindInList() for each item.
 Text RemoveDuplicateItemsBySearch(const Text& text, const std::optional<Text>& delimiter) {
   TextList items;

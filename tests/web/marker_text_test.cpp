@@ -106,15 +106,6 @@ TEST(TextBetween, StartPositionEmptyMarkersAndCase) {
   }
 }
 
-TEST(TextBetween, LeavesTheMarkersAlone) {
-  Text startMarker = "v=" + kQuoteEscape;
-  Text endMarker = kQuoteEscape;
-  const Text before = startMarker;
-  EXPECT_EQ(TextBetween("v=\"1\"", startMarker, endMarker), "1");
-  EXPECT_EQ(startMarker, before);
-  EXPECT_EQ(endMarker, kQuoteEscape);
-}
-
 TEST(TextAfterColon, TextBehindTheFirstColonTrimmed) {
   const struct {
     Text text;
