@@ -454,11 +454,12 @@ bool RequestHandle::StartTransfer(const CurlUrl& url) {
   if (multi_ == nullptr) {
     multi_ = curl_multi_init();
   }
-  if (easy_ == nullptr) {
-    easy_ = curl_easy_init();
-  } else {
-    curl_easy_reset(easy_);
+  // A fresh easy handle per leg: curl_easy_reset() would lose the cookie file list that
+  // CURLOPT_COOKIEFILE builds (libcurl 7.88 leaks it). Connections stay in the multi's cache.
+  if (easy_ != nullptr) {
+    curl_easy_cleanup(easy_);
   }
+  easy_ = curl_easy_init();
   if (multi_ == nullptr || easy_ == nullptr) {
     SetError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
