@@ -170,8 +170,7 @@ ByteBuffer HttpRequest(const Text& url, const HttpRequestOptions& options) {
   api.InternetCloseHandle(internet);
 
   Text localReceived;
-  Text& received =
-      options.receivedCookies != nullptr ? *options.receivedCookies : localReceived;
+  Text& received = options.receivedCookies != nullptr ? *options.receivedCookies : localReceived;
   received = CaptureCookies(raw);
   if (options.cookieMerge && options.cookies != nullptr) {
     received = MergeCookies(options.cookies, &received);

@@ -22,9 +22,8 @@ HINTERNET INET_API BoundInternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR pro
 }
 
 HINTERNET INET_API BoundInternetConnectA(HINTERNET internet, LPCSTR serverName,
-                                         INTERNET_PORT serverPort, LPCSTR userName,
-                                         LPCSTR password, DWORD service, DWORD flags,
-                                         DWORD_PTR context) {
+                                         INTERNET_PORT serverPort, LPCSTR userName, LPCSTR password,
+                                         DWORD service, DWORD flags, DWORD_PTR context) {
   static InternetConnectAFn* const fn = Bind<InternetConnectAFn>("InternetConnectA");
   return fn != nullptr
              ? fn(internet, serverName, serverPort, userName, password, service, flags, context)
@@ -70,8 +69,8 @@ BOOL INET_API BoundInternetCloseHandle(HINTERNET handle) {
 }
 
 constexpr Functions kBound = {
-    &BoundInternetOpenA,    &BoundInternetConnectA, &BoundHttpOpenRequestA,
-    &BoundHttpSendRequestA, &BoundInternetReadFile, &BoundHttpQueryInfoA,
+    &BoundInternetOpenA,       &BoundInternetConnectA, &BoundHttpOpenRequestA,
+    &BoundHttpSendRequestA,    &BoundInternetReadFile, &BoundHttpQueryInfoA,
     &BoundInternetCloseHandle,
 };
 

@@ -89,13 +89,12 @@ inline constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 inline constexpr DWORD ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 
 // The seven functions, as WinINet declares them.
-using InternetOpenAFn = HINTERNET INET_API(LPCSTR lpszAgent, DWORD dwAccessType,
-                                           LPCSTR lpszProxy, LPCSTR lpszProxyBypass,
-                                           DWORD dwFlags);
+using InternetOpenAFn = HINTERNET INET_API(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpszProxy,
+                                           LPCSTR lpszProxyBypass, DWORD dwFlags);
 using InternetConnectAFn = HINTERNET INET_API(HINTERNET hInternet, LPCSTR lpszServerName,
                                               INTERNET_PORT nServerPort, LPCSTR lpszUserName,
-                                              LPCSTR lpszPassword, DWORD dwService,
-                                              DWORD dwFlags, DWORD_PTR dwContext);
+                                              LPCSTR lpszPassword, DWORD dwService, DWORD dwFlags,
+                                              DWORD_PTR dwContext);
 using HttpOpenRequestAFn = HINTERNET INET_API(HINTERNET hConnect, LPCSTR lpszVerb,
                                               LPCSTR lpszObjectName, LPCSTR lpszVersion,
                                               LPCSTR lpszReferrer, LPCSTR* lplpszAcceptTypes,

@@ -470,8 +470,8 @@ bool RequestHandle::StartTransfer(const CurlUrl& url) {
   CURL* e = easy_;
   curl_easy_setopt(e, CURLOPT_CURLU, url.get());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, httpVersion == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0
-                                                                       : CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
+                   httpVersion == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_HTTP09_ALLOWED, 1L);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
@@ -570,8 +570,8 @@ void RequestHandle::Pump() {
 }
 
 DWORD RequestHandle::RedirectDecision(std::unique_ptr<CurlUrl>* next) const {
-  bool redirect = status_ == 301 || status_ == 302 || status_ == 303 || status_ == 307 ||
-                  status_ == 308;
+  bool redirect =
+      status_ == 301 || status_ == 302 || status_ == 303 || status_ == 307 || status_ == 308;
   if (!redirect || location_.empty() || (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) != 0) {
     return 0;
   }
@@ -603,8 +603,7 @@ DWORD RequestHandle::RedirectDecision(std::unique_ptr<CurlUrl>* next) const {
   return 1;
 }
 
-BOOL RequestHandle::Send(std::string_view headerBlock, const void* optional,
-                         DWORD optionalLength) {
+BOOL RequestHandle::Send(std::string_view headerBlock, const void* optional, DWORD optionalLength) {
   EndTransfer();
   sent_ = true;
   ResetResponse();
@@ -754,8 +753,7 @@ BOOL RequestHandle::QueryRawHeaders(void* buffer, DWORD* length) const {
   return TRUE;
 }
 
-std::size_t RequestHandle::OnHeader(char* data, std::size_t size, std::size_t count,
-                                    void* user) {
+std::size_t RequestHandle::OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* self = static_cast<RequestHandle*>(user);
   std::size_t total = size * count;
   if (self->headersComplete_) {
@@ -846,10 +844,9 @@ HINTERNET INET_API InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy,
   return Register(std::move(handle), nullptr);
 }
 
-HINTERNET INET_API InternetConnectA(HINTERNET internet, LPCSTR serverName,
-                                    INTERNET_PORT serverPort, LPCSTR /*userName*/,
-                                    LPCSTR /*password*/, DWORD service, DWORD flags,
-                                    DWORD_PTR /*context*/) {
+HINTERNET INET_API InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT serverPort,
+                                    LPCSTR /*userName*/, LPCSTR /*password*/, DWORD service,
+                                    DWORD flags, DWORD_PTR /*context*/) {
   auto* parent = Find<InternetHandle>(internet, Kind::kInternet);
   if (parent == nullptr) {
     return nullptr;
@@ -942,7 +939,7 @@ BOOL INET_API HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersL
   std::string_view block;
   if (headers != nullptr) {
     block = headersLength == static_cast<DWORD>(-1) ? std::string_view(headers)
-                                                     : std::string_view(headers, headersLength);
+                                                    : std::string_view(headers, headersLength);
   }
   return handle->Send(block, optional, optionalLength);
 }

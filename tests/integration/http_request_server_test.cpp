@@ -5,8 +5,8 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "tests/integration/support/servers.h"
@@ -60,8 +60,11 @@ TEST_F(HttpRequestServer, VerbsWithTheirBodiesEchoedBack) {
     int method;
     const char* echoed;
   } cases[] = {
-      {1, "POST:name=a&page=2"}, {3, "PUT:name=a&page=2"},    {4, "OPTIONS:name=a&page=2"},
-      {5, "DELETE:name=a&page=2"}, {0, "GET:"},
+      {1, "POST:name=a&page=2"},
+      {3, "PUT:name=a&page=2"},
+      {4, "OPTIONS:name=a&page=2"},
+      {5, "DELETE:name=a&page=2"},
+      {0, "GET:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
@@ -83,8 +86,8 @@ TEST_F(HttpRequestServer, VerbsWithTheirBodiesEchoedBack) {
   for (int method : {6, 7}) {  // TRACE and CONNECT reach nginx, which refuses them with a body
     SCOPED_TRACE(method);
     Text refused;
-    EXPECT_FALSE(HttpRequest(Url("/echo"), {.method = method, .rawResponseHeaders = &refused})
-                     .empty());
+    EXPECT_FALSE(
+        HttpRequest(Url("/echo"), {.method = method, .rawResponseHeaders = &refused}).empty());
     EXPECT_EQ(refused.rfind("HTTP/1.1 4", 0), 0U) << refused;
   }
   const std::string log = server_->AccessLog();
@@ -109,9 +112,9 @@ TEST_F(HttpRequestServer, RedirectFollowedOrHandedBack) {
   EXPECT_EQ(raw.rfind("HTTP/1.1 200 OK\r\n", 0), 0U);
   EXPECT_EQ(received, "");  // the final response sets no cookie
 
-  ByteBuffer body = HttpRequest(Url("/redirect"), {.receivedCookies = &received,
-                                                   .rawResponseHeaders = &raw,
-                                                   .noRedirect = true});
+  ByteBuffer body =
+      HttpRequest(Url("/redirect"),
+                  {.receivedCookies = &received, .rawResponseHeaders = &raw, .noRedirect = true});
   EXPECT_NE(AsString(body).find("302 Found"), std::string::npos);
   EXPECT_EQ(raw.rfind("HTTP/1.1 302 Moved Temporarily\r\n", 0), 0U) << raw;
   EXPECT_NE(raw.find("\r\nLocation: " + Url("/hello") + "\r\n"), std::string::npos) << raw;

@@ -51,17 +51,16 @@ Exchange Perform(const Request& r, DWORD piece = 1024) {
   HINTERNET internet = api.InternetOpenA(r.agent, r.access, r.proxy, r.proxy ? "" : nullptr, 0);
   EXPECT_NE(internet, nullptr);
   HINTERNET connection =
-      api.InternetConnectA(internet, r.server.c_str(), static_cast<INTERNET_PORT>(r.port),
-                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+      api.InternetConnectA(internet, r.server.c_str(), static_cast<INTERNET_PORT>(r.port), nullptr,
+                           nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   EXPECT_NE(connection, nullptr);
-  HINTERNET request = api.HttpOpenRequestA(connection, r.verb.c_str(), r.object.c_str(),
-                                           "HTTP/1.1", nullptr, nullptr, r.flags, 0);
+  HINTERNET request = api.HttpOpenRequestA(connection, r.verb.c_str(), r.object.c_str(), "HTTP/1.1",
+                                           nullptr, nullptr, r.flags, 0);
   EXPECT_NE(request, nullptr);
   std::string body = r.body;
-  out.sent = api.HttpSendRequestA(request, r.headers.c_str(),
-                                  static_cast<DWORD>(r.headers.size()),
-                                  body.empty() ? nullptr : body.data(),
-                                  static_cast<DWORD>(body.size()));
+  out.sent =
+      api.HttpSendRequestA(request, r.headers.c_str(), static_cast<DWORD>(r.headers.size()),
+                           body.empty() ? nullptr : body.data(), static_cast<DWORD>(body.size()));
   out.sendError = LastError();
   std::string buffer(piece, '\0');
   for (;;) {
@@ -74,8 +73,8 @@ Exchange Perform(const Request& r, DWORD piece = 1024) {
   }
   std::string raw(20000, ' ');
   DWORD length = 20000;
-  out.queried = api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(), &length,
-                                   nullptr);
+  out.queried =
+      api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, raw.data(), &length, nullptr);
   out.queryError = LastError();
   if (out.queried) {
     out.raw = raw.substr(0, length);
@@ -160,36 +159,35 @@ TEST_F(InetLayer, ReadsOfAnySizeGiveTheWholeBody) {
 TEST_F(InetLayer, RawHeaderQueryFailsOnTooSmallBufferAndLeavesItUntouched) {
   const Functions& api = Api();
   HINTERNET internet = api.InternetOpenA("a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-  HINTERNET connection = api.InternetConnectA(internet, "127.0.0.1",
-                                              static_cast<INTERNET_PORT>(server_->port()),
-                                              nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  HINTERNET connection =
+      api.InternetConnectA(internet, "127.0.0.1", static_cast<INTERNET_PORT>(server_->port()),
+                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   HINTERNET request =
       api.HttpOpenRequestA(connection, "GET", "/hello", "HTTP/1.1", nullptr, nullptr, 0, 0);
   ASSERT_TRUE(api.HttpSendRequestA(request, "", 0, nullptr, 0));
 
   std::string full(4096, '\0');
   DWORD fullLength = 4096;
-  ASSERT_TRUE(api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, full.data(), &fullLength,
-                                 nullptr));
+  ASSERT_TRUE(
+      api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, full.data(), &fullLength, nullptr));
   EXPECT_EQ(full[fullLength], '\0');
   EXPECT_EQ(std::string(full.c_str()).size(), fullLength);
 
   std::string small(fullLength, '#');  // one byte short: no room for the NUL
   DWORD length = fullLength;
-  EXPECT_FALSE(api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, small.data(), &length,
-                                  nullptr));
+  EXPECT_FALSE(
+      api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, small.data(), &length, nullptr));
   EXPECT_EQ(LastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(length, fullLength + 1);
   EXPECT_EQ(small, std::string(fullLength, '#'));
 
   length = 0;
-  EXPECT_FALSE(api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length,
-                                  nullptr));
+  EXPECT_FALSE(api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr));
   EXPECT_EQ(length, fullLength + 1);
 
   length = fullLength + 1;  // exactly enough
-  EXPECT_TRUE(api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, small.data(), &length,
-                                 nullptr));
+  EXPECT_TRUE(
+      api.HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, small.data(), &length, nullptr));
   EXPECT_EQ(length, fullLength);
   api.InternetCloseHandle(internet);  // closes the children too
   DWORD count = 7;

@@ -21,12 +21,15 @@ using inet_double::MaybeText;
 
 constexpr const char* kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-const std::vector<std::string> kFullRun = {
-    "InternetOpenA",    "InternetConnectA",
-    "HttpOpenRequestA", "HttpSendRequestA",
-    "InternetReadFile", "HttpQueryInfoA",
-    "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
-    "InternetCloseHandle(internet)"};
+const std::vector<std::string> kFullRun = {"InternetOpenA",
+                                           "InternetConnectA",
+                                           "HttpOpenRequestA",
+                                           "HttpSendRequestA",
+                                           "InternetReadFile",
+                                           "HttpQueryInfoA",
+                                           "InternetCloseHandle(request)",
+                                           "InternetCloseHandle(connection)",
+                                           "InternetCloseHandle(internet)"};
 
 std::string AsString(const ByteBuffer& bytes) { return std::string(bytes.begin(), bytes.end()); }
 ByteBuffer AsBytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
@@ -72,7 +75,8 @@ TEST(HttpRequest, PlainGetWithEveryOptionAbsent) {
   ASSERT_EQ(fake.sends.size(), 1U);
   const auto& send = fake.sends[0];
   EXPECT_EQ(send.request, fake.requestHandle());
-  const std::string block = "Accept: */*\r\nReferer: http://example.com/a?b=1\r\nAccept-Language: zh-cn";
+  const std::string block =
+      "Accept: */*\r\nReferer: http://example.com/a?b=1\r\nAccept-Language: zh-cn";
   EXPECT_EQ(send.headers, block);
   EXPECT_EQ(send.headersLength, block.size());
   EXPECT_FALSE(send.optionalNull);  // an empty string of length 0
@@ -118,10 +122,18 @@ TEST(HttpRequest, MethodTableAndBodies) {
     bool sendsBody;
     bool contentType;
   } cases[] = {
-      {0, "GET", false, false},    {1, "POST", true, true},     {2, "HEAD", true, false},
-      {3, "PUT", true, false},     {4, "OPTIONS", true, false}, {5, "DELETE", true, false},
-      {6, "TRACE", true, false},   {7, "CONNECT", true, false}, {8, "GET", false, false},
-      {9, "GET", false, false},    {-1, "GET", false, false},   {1 << 30, "GET", false, false},
+      {0, "GET", false, false},
+      {1, "POST", true, true},
+      {2, "HEAD", true, false},
+      {3, "PUT", true, false},
+      {4, "OPTIONS", true, false},
+      {5, "DELETE", true, false},
+      {6, "TRACE", true, false},
+      {7, "CONNECT", true, false},
+      {8, "GET", false, false},
+      {9, "GET", false, false},
+      {-1, "GET", false, false},
+      {1 << 30, "GET", false, false},
       {-2147483647 - 1, "GET", false, false},
   };
   for (const auto& c : cases) {
@@ -198,13 +210,11 @@ TEST(HttpRequest, AgentFromTheHeaderBlock) {
        "User-Agent: \r\nAccept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
       {"X-Test: 1", kDefaultAgent,
        "X-Test: 1\r\nAccept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
-      {"", kDefaultAgent,
-       "Accept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
+      {"", kDefaultAgent, "Accept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
       {"User-Agent:   A B  ", "A B",
        "User-Agent:   A B  \r\nAccept: */*\r\nReferer: http://example.com/\r\n"
        "Accept-Language: zh-cn"},
-      {"User-Agent:", "",
-       "Accept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
+      {"User-Agent:", "", "Accept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
       {"USER-AGENT:x", "x",
        "Accept: */*\r\nReferer: http://example.com/\r\nAccept-Language: zh-cn"},
   };
@@ -232,18 +242,14 @@ TEST(HttpRequest, ProxyTexts) {
     MaybeText name;
     MaybeText bypass;
   } cases[] = {
-      {"http://example.com/", nullptr, inet::INTERNET_OPEN_TYPE_DIRECT, std::nullopt,
-       std::nullopt},
-      {"http://example.com/", &empty, inet::INTERNET_OPEN_TYPE_DIRECT, std::nullopt,
-       std::nullopt},
-      {"http://example.com/", &address, inet::INTERNET_OPEN_TYPE_PROXY,
-       "http=127.0.0.1:8080", ""},
-      {"https://example.com/", &address, inet::INTERNET_OPEN_TYPE_PROXY,
-       "127.0.0.1:8080", ""},
+      {"http://example.com/", nullptr, inet::INTERNET_OPEN_TYPE_DIRECT, std::nullopt, std::nullopt},
+      {"http://example.com/", &empty, inet::INTERNET_OPEN_TYPE_DIRECT, std::nullopt, std::nullopt},
+      {"http://example.com/", &address, inet::INTERNET_OPEN_TYPE_PROXY, "http=127.0.0.1:8080", ""},
+      {"https://example.com/", &address, inet::INTERNET_OPEN_TYPE_PROXY, "127.0.0.1:8080", ""},
       {"HTTPS://example.com/", &p, inet::INTERNET_OPEN_TYPE_PROXY, "p", ""},
       {"example.com/", &twoWords, inet::INTERNET_OPEN_TYPE_PROXY, "http=p q", ""},
-      {"http://example.com/", &nulFirst, inet::INTERNET_OPEN_TYPE_DIRECT,
-       std::nullopt, std::nullopt},
+      {"http://example.com/", &nulFirst, inet::INTERNET_OPEN_TYPE_DIRECT, std::nullopt,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.url) + " " + (c.proxy ? *c.proxy : "(absent)"));
@@ -318,9 +324,9 @@ TEST(HttpRequest, CompletionAndNormalisation) {
     SCOPED_TRACE(c.block);
     InetDouble fake;
     Text headers = c.block;
-    (void)HttpRequest("http://example.com/",
-                      {.method = c.method, .requestHeaders = &headers,
-                       .completeHeaders = c.complete});
+    (void)HttpRequest(
+        "http://example.com/",
+        {.method = c.method, .requestHeaders = &headers, .completeHeaders = c.complete});
     EXPECT_EQ(fake.sends.at(0).headers, c.sent);
     EXPECT_EQ(headers, c.sent);
   }
@@ -350,8 +356,9 @@ TEST(HttpRequest, CookieLine) {
     InetDouble fake;
     Text cookies = c.cookies;
     Text headers = c.block;
-    (void)HttpRequest("http://example.com/", {.cookies = &cookies, .requestHeaders = &headers,
-                                              .completeHeaders = c.complete});
+    (void)HttpRequest(
+        "http://example.com/",
+        {.cookies = &cookies, .requestHeaders = &headers, .completeHeaders = c.complete});
     EXPECT_EQ(fake.sends.at(0).headers, c.sent);
     EXPECT_EQ(headers, c.sent);
     EXPECT_NE(fake.openRequests.at(0).flags & inet::INTERNET_FLAG_NO_COOKIES, 0U);
@@ -450,9 +457,9 @@ TEST(HttpRequest, FailedQueryLeavesFiveThousandSpaces) {
   Text raw = "stale";
   Text received = "stale";
   Text cookies = "a = 1; b=deleted";
-  ByteBuffer body = HttpRequest(
-      "http://example.com/",
-      {.cookies = &cookies, .receivedCookies = &received, .rawResponseHeaders = &raw});
+  ByteBuffer body =
+      HttpRequest("http://example.com/",
+                  {.cookies = &cookies, .receivedCookies = &received, .rawResponseHeaders = &raw});
   EXPECT_EQ(AsString(body), "body");
   EXPECT_EQ(raw, std::string(5000, ' '));
   EXPECT_EQ(cookies, "a=1");
@@ -475,8 +482,8 @@ TEST(HttpRequest, RawHeadersMustFitFiveThousandBytesWithTheirNul) {
     fake.FeedBody("still read");
     Text raw;
     Text received;
-    ByteBuffer body =
-        HttpRequest("http://example.com/", {.receivedCookies = &received, .rawResponseHeaders = &raw});
+    ByteBuffer body = HttpRequest("http://example.com/",
+                                  {.receivedCookies = &received, .rawResponseHeaders = &raw});
     EXPECT_EQ(AsString(body), "still read");
     EXPECT_EQ(raw, size < 5000 ? text : std::string(5000, ' '));
     EXPECT_EQ(received, size < 5000 ? "a=1" : "");
@@ -513,8 +520,8 @@ TEST(HttpRequest, FailedSendGoesUnnoticed) {
   fake.sendResult = inet::FALSE;
   Text raw;
   Text received = "stale";
-  ByteBuffer body =
-      HttpRequest("http://example.com/", {.receivedCookies = &received, .rawResponseHeaders = &raw});
+  ByteBuffer body = HttpRequest("http://example.com/",
+                                {.receivedCookies = &received, .rawResponseHeaders = &raw});
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(fake.calls, kFullRun);
   EXPECT_EQ(raw, std::string(5000, ' '));
@@ -540,8 +547,8 @@ TEST(HttpRequest, FailedOpensCloseWhatWasOpenedAndChangeNothing) {
        false,
        false,
        true,
-       {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA",
-        "InternetCloseHandle(connection)", "InternetCloseHandle(internet)"}},
+       {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "InternetCloseHandle(connection)",
+        "InternetCloseHandle(internet)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -558,15 +565,14 @@ TEST(HttpRequest, FailedOpensCloseWhatWasOpenedAndChangeNothing) {
     Text raw = "raw";
     ByteBuffer postBytes;
     const Text proxy = "127.0.0.1:1";
-    ByteBuffer body = HttpRequest("http://example.com/",
-                                  {.method = 1,
-                                   .postText = &postText,
-                                   .cookies = &cookies,
-                                   .receivedCookies = &received,
-                                   .requestHeaders = &headers,
-                                   .rawResponseHeaders = &raw,
-                                   .postBytes = &postBytes,
-                                   .proxy = &proxy});
+    ByteBuffer body = HttpRequest("http://example.com/", {.method = 1,
+                                                          .postText = &postText,
+                                                          .cookies = &cookies,
+                                                          .receivedCookies = &received,
+                                                          .requestHeaders = &headers,
+                                                          .rawResponseHeaders = &raw,
+                                                          .postBytes = &postBytes,
+                                                          .proxy = &proxy});
     EXPECT_TRUE(body.empty());
     EXPECT_EQ(fake.calls, c.calls);
     EXPECT_EQ(postText, "post");

@@ -45,8 +45,8 @@ sockaddr_in Loopback(int port) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/webclient-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/webclient-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed");
   }
@@ -169,9 +169,25 @@ void ChildProcess::Stop() {
 TestCa::TestCa() {
   caFile_ = dir_.path() + "/ca.pem";
   caKey_ = dir_.path() + "/ca.key";
-  Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-       "-nodes", "-keyout", caKey_, "-out", caFile_, "-days", "2", "-subj", "/CN=Webclient Test CA",
-       "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+  Run({"openssl",
+       "req",
+       "-x509",
+       "-newkey",
+       "ec",
+       "-pkeyopt",
+       "ec_paramgen_curve:prime256v1",
+       "-nodes",
+       "-keyout",
+       caKey_,
+       "-out",
+       caFile_,
+       "-days",
+       "2",
+       "-subj",
+       "/CN=Webclient Test CA",
+       "-addext",
+       "basicConstraints=critical,CA:TRUE",
+       "-addext",
        "keyUsage=critical,keyCertSign,cRLSign"},
       dir_.path() + "/openssl.log");
 }
@@ -223,8 +239,10 @@ std::string StandardLocations() {
     location = /show-cookie { echo -n "[$http_cookie]"; }
     location = /via { echo -n "[$http_via]"; }
     location = /big-headers {
-      add_header X-Big-A ")" + a + R"(";
-      add_header X-Big-B ")" + b + R"(";
+      add_header X-Big-A ")" +
+         a + R"(";
+      add_header X-Big-B ")" +
+         b + R"(";
       add_header Set-Cookie "big=1";
       return 200 "big headers";
     }
@@ -264,8 +282,7 @@ NginxServer::NginxServer(const std::string& serverConfig, const TlsFiles* tls)
     conf << serverConfig << "\n  }\n}\n";
     WriteFile(d + "/nginx.conf", conf.str());
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"nginx", "-p", d, "-e", d + "/error.log", "-c",
-                                 d + "/nginx.conf"},
+        std::vector<std::string>{"nginx", "-p", d, "-e", d + "/error.log", "-c", d + "/nginx.conf"},
         d + "/stdout.log");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline && process_->running()) {

@@ -13,9 +13,9 @@ namespace {
 using namespace inet;  // NOLINT(google-build-using-namespace): WinINet's names read best bare
 
 TEST(ResolveFunction, KnowsTheSevenNamesAndNoOther) {
-  for (const char* name : {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA",
-                           "HttpSendRequestA", "InternetReadFile", "HttpQueryInfoA",
-                           "InternetCloseHandle"}) {
+  for (const char* name :
+       {"InternetOpenA", "InternetConnectA", "HttpOpenRequestA", "HttpSendRequestA",
+        "InternetReadFile", "HttpQueryInfoA", "InternetCloseHandle"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(ResolveFunction(name), nullptr);
   }
@@ -82,9 +82,9 @@ TEST(Layer, HandlesOfTheWrongKindAreRefused) {
   EXPECT_EQ(api.InternetConnectA(nullptr, "h", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0),
             nullptr);
   EXPECT_EQ(LastError(), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(api.InternetConnectA(internet, nullptr, 80, nullptr, nullptr, INTERNET_SERVICE_HTTP,
-                                 0, 0),
-            nullptr);
+  EXPECT_EQ(
+      api.InternetConnectA(internet, nullptr, 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0),
+      nullptr);
   EXPECT_EQ(api.InternetConnectA(internet, "h", 80, nullptr, nullptr, 1, 0, 0), nullptr);
 
   HINTERNET connection =

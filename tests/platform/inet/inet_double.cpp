@@ -25,12 +25,12 @@ HINTERNET INET_API DoubleInternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR pr
   return active->openFails ? nullptr : active->internetHandle();
 }
 
-HINTERNET INET_API DoubleInternetConnectA(HINTERNET internet, LPCSTR serverName,
-                                          INTERNET_PORT port, LPCSTR userName, LPCSTR password,
-                                          DWORD service, DWORD flags, DWORD_PTR context) {
+HINTERNET INET_API DoubleInternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT port,
+                                          LPCSTR userName, LPCSTR password, DWORD service,
+                                          DWORD flags, DWORD_PTR context) {
   active->calls.emplace_back("InternetConnectA");
-  active->connects.push_back({internet, Copy(serverName), port, Copy(userName), Copy(password),
-                              service, flags, context});
+  active->connects.push_back(
+      {internet, Copy(serverName), port, Copy(userName), Copy(password), service, flags, context});
   return active->connectFails ? nullptr : active->connectionHandle();
 }
 
@@ -50,7 +50,7 @@ BOOL INET_API DoubleHttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD he
   call.request = request;
   if (headers != nullptr) {
     call.headers = headersLength == static_cast<DWORD>(-1) ? std::string(headers)
-                                                            : std::string(headers, headersLength);
+                                                           : std::string(headers, headersLength);
   }
   call.headersLength = headersLength;
   call.optionalNull = optional == nullptr;
@@ -118,8 +118,8 @@ BOOL INET_API DoubleInternetCloseHandle(HINTERNET handle) {
 }
 
 constexpr inet::Functions kTable = {
-    &DoubleInternetOpenA,    &DoubleInternetConnectA, &DoubleHttpOpenRequestA,
-    &DoubleHttpSendRequestA, &DoubleInternetReadFile, &DoubleHttpQueryInfoA,
+    &DoubleInternetOpenA,       &DoubleInternetConnectA, &DoubleHttpOpenRequestA,
+    &DoubleHttpSendRequestA,    &DoubleInternetReadFile, &DoubleHttpQueryInfoA,
     &DoubleInternetCloseHandle,
 };
 

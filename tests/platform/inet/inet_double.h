@@ -75,7 +75,7 @@ struct QueryCall {
   HINTERNET request = nullptr;
   DWORD infoLevel = 0;
   bool bufferNull = true;
-  DWORD bufferLength = 0;  // *lpdwBufferLength on entry
+  DWORD bufferLength = 0;    // *lpdwBufferLength on entry
   std::string bufferBefore;  // the buffer's bytes on entry, up to that length
   bool indexNull = true;
 };
@@ -100,7 +100,7 @@ class InetDouble {
   bool connectFails = false;
   bool openRequestFails = false;
   BOOL sendResult = inet::TRUE;
-  std::deque<ScriptedRead> reads;       // an empty queue reads as the end of the body
+  std::deque<ScriptedRead> reads;         // an empty queue reads as the end of the body
   std::optional<std::string> rawHeaders;  // nullopt: the query fails
 
   // Feeds `body` as reads of `piece` bytes.
