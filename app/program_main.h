@@ -11,7 +11,9 @@
 // The main window's name in the form data.
 inline constexpr const char kMainWindow[] = "MainWindow";
 // The main window's frame control (GBK).
-inline constexpr const char kFrameControl[] = "\xB4\xB0\xBF\xDA" "EX1";  // 窗口EX1
+inline constexpr const char kFrameControl[] =
+    "\xB4\xB0\xBF\xDA"
+    "EX1";  // 窗口EX1
 
 // The frame control's property numbers that the program writes.
 inline constexpr int kSkinDataProperty = 11;

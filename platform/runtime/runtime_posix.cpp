@@ -116,8 +116,8 @@ class ProgramWindow : public QWidget {
 
 ProgramWindow* FindWindow(const Text& name) {
   for (ProgramWindow* w : S().windows) {
-    if (w->name() == name && std::find(S().closed.begin(), S().closed.end(), w) ==
-                                 S().closed.end()) {
+    if (w->name() == name &&
+        std::find(S().closed.begin(), S().closed.end(), w) == S().closed.end()) {
       return w;
     }
   }
@@ -203,8 +203,8 @@ bool ApplyWindowSettings(QWidget* window, const FormObject& form) {
     }
   }
 
-  Qt::WindowFlags flags = (inTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint;
+  Qt::WindowFlags flags =
+      (inTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (controlBox && minButton) flags |= Qt::WindowMinimizeButtonHint;
   if (controlBox && maxButton && !fixed) flags |= Qt::WindowMaximizeButtonHint;
@@ -336,9 +336,8 @@ void StartUp() {
     const FormSetting* onCreate = w.window.Setting("OnCreate");
     if (onCreate == nullptr) continue;
     const auto& handlers = S().program->handlers;
-    auto handler = std::find_if(handlers.begin(), handlers.end(), [&](const EventHandler& h) {
-      return onCreate->value == h.name;
-    });
+    auto handler = std::find_if(handlers.begin(), handlers.end(),
+                                [&](const EventHandler& h) { return onCreate->value == h.name; });
     if (handler == handlers.end()) RuntimeError(kFormDataError);
     S().creationHandlers[w.window.name] = handler->routine;
   }

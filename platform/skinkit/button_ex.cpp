@@ -13,13 +13,13 @@ namespace skinkit {
 namespace {
 
 constexpr Property kButtonProperties[] = {
-    {"Left", PropertyType::kInt},           {"Top", PropertyType::kInt},
-    {"Width", PropertyType::kInt},          {"Height", PropertyType::kInt},
-    {"Tag", PropertyType::kText},           {"Visible", PropertyType::kBool},
-    {"Disabled", PropertyType::kBool},      {"MousePointer", PropertyType::kInt},
-    {"Caption", PropertyType::kText},       {"Font", PropertyType::kFont},
-    {"TextColor", PropertyType::kColor},    {"ButtonColor", PropertyType::kColor},
-    {"HoverColor", PropertyType::kColor},   {"PressedColor", PropertyType::kColor},
+    {"Left", PropertyType::kInt},         {"Top", PropertyType::kInt},
+    {"Width", PropertyType::kInt},        {"Height", PropertyType::kInt},
+    {"Tag", PropertyType::kText},         {"Visible", PropertyType::kBool},
+    {"Disabled", PropertyType::kBool},    {"MousePointer", PropertyType::kInt},
+    {"Caption", PropertyType::kText},     {"Font", PropertyType::kFont},
+    {"TextColor", PropertyType::kColor},  {"ButtonColor", PropertyType::kColor},
+    {"HoverColor", PropertyType::kColor}, {"PressedColor", PropertyType::kColor},
     {"Radius", PropertyType::kInt},
 };
 

@@ -16,13 +16,13 @@ class ButtonEx : public Control {
  public:
   // Own properties, after the eight common ones.
   enum : int {
-    kCaption = 8,       // caption
-    kFont = 9,          // font setting
-    kTextColor = 10,    // colour of the caption
-    kButtonColor = 11,  // face colour; hover and pressed colours derive from it unless given
-    kHoverColor = 12,   // face colour under the mouse
-    kPressedColor = 13, // face colour while pressed
-    kRadius = 14,       // corner radius in pixels
+    kCaption = 8,        // caption
+    kFont = 9,           // font setting
+    kTextColor = 10,     // colour of the caption
+    kButtonColor = 11,   // face colour; hover and pressed colours derive from it unless given
+    kHoverColor = 12,    // face colour under the mouse
+    kPressedColor = 13,  // face colour while pressed
+    kRadius = 14,        // corner radius in pixels
   };
 
   explicit ButtonEx(QWidget* parent);

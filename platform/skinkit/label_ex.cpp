@@ -10,13 +10,13 @@ namespace skinkit {
 namespace {
 
 constexpr Property kLabelProperties[] = {
-    {"Left", PropertyType::kInt},          {"Top", PropertyType::kInt},
-    {"Width", PropertyType::kInt},         {"Height", PropertyType::kInt},
-    {"Tag", PropertyType::kText},          {"Visible", PropertyType::kBool},
-    {"Disabled", PropertyType::kBool},     {"MousePointer", PropertyType::kInt},
-    {"Text", PropertyType::kText},         {"Font", PropertyType::kFont},
-    {"TextColor", PropertyType::kColor},   {"BackColor", PropertyType::kColor},
-    {"Alignment", PropertyType::kInt},     {"WordWrap", PropertyType::kBool},
+    {"Left", PropertyType::kInt},        {"Top", PropertyType::kInt},
+    {"Width", PropertyType::kInt},       {"Height", PropertyType::kInt},
+    {"Tag", PropertyType::kText},        {"Visible", PropertyType::kBool},
+    {"Disabled", PropertyType::kBool},   {"MousePointer", PropertyType::kInt},
+    {"Text", PropertyType::kText},       {"Font", PropertyType::kFont},
+    {"TextColor", PropertyType::kColor}, {"BackColor", PropertyType::kColor},
+    {"Alignment", PropertyType::kInt},   {"WordWrap", PropertyType::kBool},
 };
 
 }  // namespace

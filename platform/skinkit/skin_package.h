@@ -54,8 +54,8 @@
 namespace skinkit {
 
 // The descriptor's value of the kind key for the two kinds of package (GBK).
-inline constexpr const char kWindowSkinKind[] = "\xB4\xB0\xBF\xDA";                  // 窗口
-inline constexpr const char kControlButtonSkinKind[] =  // 控制按钮
+inline constexpr const char kWindowSkinKind[] = "\xB4\xB0\xBF\xDA";  // 窗口
+inline constexpr const char kControlButtonSkinKind[] =               // 控制按钮
     "\xBF\xD8\xD6\xC6\xB0\xB4\xC5\xA5";
 
 // A package taken apart. The entries are views into the caller's bytes, which must outlive it.

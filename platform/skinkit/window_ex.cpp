@@ -133,14 +133,14 @@ class FrameOverlay : public QWidget {
     const WindowEx& c = *control_;
     const bool showClose = c.Int(WindowEx::kCloseButton) != 0;
     const bool showMin = c.Int(WindowEx::kMinButton) != 0;
-    const int right = c.Int(WindowEx::kButtonRight) > 0 ? c.Int(WindowEx::kButtonRight)
-                                                         : c.look_.buttonsRight;
+    const int right =
+        c.Int(WindowEx::kButtonRight) > 0 ? c.Int(WindowEx::kButtonRight) : c.look_.buttonsRight;
     const int top = c.Int(WindowEx::kButtonTop);
     const int spacing = std::max(0, c.Int(WindowEx::kButtonSpacing));
     auto size = [&](const std::optional<WindowEx::Picture>& picture) {
       const int w = c.Int(WindowEx::kButtonWidth) > 0 ? c.Int(WindowEx::kButtonWidth)
-                    : picture                          ? picture->stateWidth
-                                                       : kPlainButtonWidth;
+                    : picture                         ? picture->stateWidth
+                                                      : kPlainButtonWidth;
       const int h = picture ? picture->pixmap.height() : TitleHeight();
       return QSize(w, h);
     };
@@ -173,10 +173,10 @@ class FrameOverlay : public QWidget {
       p.fillRect(bar, own.isValid() ? own : kPlainTitleBar);
     }
 
-    const int iconSize = c.Int(WindowEx::kIconSize) > 0 ? c.Int(WindowEx::kIconSize)
-                                                        : c.look_.iconSize;
-    const int iconLeft = c.Int(WindowEx::kIconLeft) > 0 ? c.Int(WindowEx::kIconLeft)
-                                                        : c.look_.iconLeft;
+    const int iconSize =
+        c.Int(WindowEx::kIconSize) > 0 ? c.Int(WindowEx::kIconSize) : c.look_.iconSize;
+    const int iconLeft =
+        c.Int(WindowEx::kIconLeft) > 0 ? c.Int(WindowEx::kIconLeft) : c.look_.iconLeft;
     const bool drawIcon = c.Int(WindowEx::kShowIcon) != 0 && !c.icon_.isNull();
     if (drawIcon) {
       const QRect box(iconLeft, (th - iconSize) / 2 + c.Int(WindowEx::kIconTop), iconSize,
@@ -203,9 +203,8 @@ class FrameOverlay : public QWidget {
       p.setFont(font);
       const QRect box(left, c.Int(WindowEx::kTitleTop), std::max(0, right - left), th);
       title = p.fontMetrics().elidedText(title, Qt::ElideRight, box.width());
-      const int align = Qt::AlignVCenter | (c.Int(WindowEx::kTitleAlignment) == 1
-                                                ? Qt::AlignHCenter
-                                                : Qt::AlignLeft);
+      const int align = Qt::AlignVCenter |
+                        (c.Int(WindowEx::kTitleAlignment) == 1 ? Qt::AlignHCenter : Qt::AlignLeft);
       if (c.Int(WindowEx::kTextShadow) != 0) {
         const QColor shadow = c.Color(WindowEx::kTextShadowColor);
         p.setPen(shadow.isValid() ? shadow : QColor(0, 0, 0, 90));
@@ -306,13 +305,13 @@ class FrameOverlay : public QWidget {
       QColor face;
       if (state == 2) {
         face = c.Color(WindowEx::kButtonPressedColor);
-        if (!face.isValid()) face = which == Button::kClose ? QColor(0xB1, 0x0C, 0x1C)
-                                                            : QColor(0, 0, 0, 60);
+        if (!face.isValid())
+          face = which == Button::kClose ? QColor(0xB1, 0x0C, 0x1C) : QColor(0, 0, 0, 60);
       } else {
         face = which == Button::kClose ? c.Color(WindowEx::kCloseHoverColor)
                                        : c.Color(WindowEx::kButtonHoverColor);
-        if (!face.isValid()) face = which == Button::kClose ? QColor(0xE8, 0x11, 0x23)
-                                                            : QColor(255, 255, 255, 50);
+        if (!face.isValid())
+          face = which == Button::kClose ? QColor(0xE8, 0x11, 0x23) : QColor(255, 255, 255, 50);
       }
       p->fillRect(box, face);
     }

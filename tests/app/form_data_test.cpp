@@ -5,12 +5,11 @@
 #include "platform/runtime/form_data.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -24,11 +23,19 @@ TEST(LoadFormData, ReadsTheShippedMainWindow) {
     const char* key;
     const char* value;
   } windowSettings[] = {
-      {"Left", "50"},          {"Top", "50"},          {"Width", "348"},
-      {"Height", "162"},       {"StartPosition", "CenterScreen"},
-      {"Border", "FixedSingle"}, {"ControlBox", "1"},  {"MinButton", "1"},
-      {"MaxButton", "0"},      {"Movable", "1"},       {"ShowInTaskbar", "1"},
-      {"TopMost", "0"},        {"BackColor", "ButtonFace"},
+      {"Left", "50"},
+      {"Top", "50"},
+      {"Width", "348"},
+      {"Height", "162"},
+      {"StartPosition", "CenterScreen"},
+      {"Border", "FixedSingle"},
+      {"ControlBox", "1"},
+      {"MinButton", "1"},
+      {"MaxButton", "0"},
+      {"Movable", "1"},
+      {"ShowInTaskbar", "1"},
+      {"TopMost", "0"},
+      {"BackColor", "ButtonFace"},
       {"OnCreate", "OnMainWindowCreated"},
   };
   for (const auto& s : windowSettings) {
@@ -48,9 +55,18 @@ TEST(LoadFormData, ReadsTheShippedMainWindow) {
     const char* width;
     const char* height;
   } controls[] = {
-      {"LabelEx", "\xB1\xEA\xC7\xA9" "EX1", "16", "48", "280", "48"},
-      {"ButtonEx", "\xB0\xB4\xC5\xA5" "EX1", "96", "104", "152", "40"},
-      {"WindowEx", "\xB4\xB0\xBF\xDA" "EX1", "8", "64", "48", "48"},
+      {"LabelEx",
+       "\xB1\xEA\xC7\xA9"
+       "EX1",
+       "16", "48", "280", "48"},
+      {"ButtonEx",
+       "\xB0\xB4\xC5\xA5"
+       "EX1",
+       "96", "104", "152", "40"},
+      {"WindowEx",
+       "\xB4\xB0\xBF\xDA"
+       "EX1",
+       "8", "64", "48", "48"},
   };
   ASSERT_EQ(main.controls.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {

@@ -4,12 +4,13 @@
 // what the creation handler writes and when, where and how the main window opens, how the
 // program ends, and the run-time errors of a broken form.
 
+#include "app/program_main.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <filesystem>
 
-#include "app/program_main.h"
 #include "platform/skinkit/window_ex.h"
 #include "resources/embedded.h"
 #include "tests/app/program_runner.h"
@@ -65,7 +66,9 @@ TEST(OnMainWindowCreated, WritesSkinThenIconBeforeTheWindowIsShown) {
     SCOPED_TRACE(expected[i].number);
     const apptest::PropertyWrite& w = run.writes[i];
     EXPECT_EQ(w.window, kMainWindow);
-    EXPECT_EQ(w.control, "\xB4\xB0\xBF\xDA" "EX1");
+    EXPECT_EQ(w.control,
+              "\xB4\xB0\xBF\xDA"
+              "EX1");
     EXPECT_EQ(w.number, expected[i].number);
     EXPECT_EQ(w.count, expected[i].count);
     // Passed by address: the program's own constant bytes, not a copy.
@@ -170,8 +173,9 @@ TEST(OnProgramExit, RunsExactlyOnceAfterTheWindowIsGone) {
 }
 
 TEST(ProgramMain, BrokenFormEndsInTheRunTimeError) {
-  const Text kFormError = "\xD4\xD8\xC8\xEB\xB4\xB0\xBF\xDA\xC4\xA3\xB0\xE5\xCA\xFD\xBE\xDD\xB6"
-                          "\xCE\xB3\xF6\xB4\xED!";
+  const Text kFormError =
+      "\xD4\xD8\xC8\xEB\xB4\xB0\xBF\xDA\xC4\xA3\xB0\xE5\xCA\xFD\xBE\xDD\xB6"
+      "\xCE\xB3\xF6\xB4\xED!";
   const Text kWindowError = "\xD4\xD8\xC8\xEB\xC6\xF4\xB6\xAF\xB4\xB0\xBF\xDA\xCA\xA7\xB0\xDC";
   const std::string header = "[Window MainWindow]\nWidth=348\nHeight=162\n";
   const struct {
@@ -196,9 +200,9 @@ TEST(ProgramMain, BrokenFormEndsInTheRunTimeError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::filesystem::path path =
-        c.form.empty() ? std::filesystem::path("/nonexistent/main_window.form")
-                       : apptest::WriteTempFile("main_window.form", c.form);
+    const std::filesystem::path path = c.form.empty()
+                                           ? std::filesystem::path("/nonexistent/main_window.form")
+                                           : apptest::WriteTempFile("main_window.form", c.form);
     const std::string pathText = path.string();
     const RunResult run = RunOnOffscreen(ShellWithForm(pathText), {});
     EXPECT_TRUE(run.endedByError);

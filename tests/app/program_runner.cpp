@@ -4,6 +4,9 @@
 
 #include "tests/app/program_runner.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
@@ -11,8 +14,6 @@
 #include <QWidget>
 #include <atomic>
 #include <fstream>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/skinkit/window_ex.h"
 
@@ -43,9 +44,9 @@ class ShowCounter : public QObject {
 
 std::filesystem::path WriteTempFile(const std::string& name, const std::string& content) {
   static std::atomic<int> counter{0};
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("app_tests_" + std::to_string(getpid()) + "_" +
-                                  std::to_string(counter++));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("app_tests_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
   std::filesystem::create_directories(folder);
   std::filesystem::path path = folder / name;
   std::ofstream(path, std::ios::binary) << content;

@@ -25,8 +25,8 @@ struct PropertyWrite {
   int number = 0;
   const std::uint8_t* data = nullptr;  // for byte buffers
   std::size_t count = 0;
-  bool windowVisible = false;   // was the window on screen at the time?
-  int showsBefore = 0;          // Show events of top-level windows seen before the write
+  bool windowVisible = false;  // was the window on screen at the time?
+  int showsBefore = 0;         // Show events of top-level windows seen before the write
 };
 
 struct RunResult {

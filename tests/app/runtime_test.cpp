@@ -3,13 +3,14 @@
 // The run time's operations driven by small test programs: exit-routine registration and the
 // clean-up's order, the message loop with and without a window, property writes by number.
 
+#include "platform/runtime/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 #include <string>
 #include <vector>
 
-#include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_testing.h"
 #include "platform/skinkit/label_ex.h"
 #include "platform/skinkit/window_ex.h"
@@ -189,8 +190,8 @@ TEST_F(RuntimeTest, WindowExHasFortyThreeProperties) {
                  }),
                  options);
   ASSERT_EQ(names.size(), 43u);
-  const char* common[] = {"Left", "Top", "Width", "Height", "Tag", "Visible", "Disabled",
-                          "MousePointer"};
+  const char* common[] = {"Left", "Top",     "Width",    "Height",
+                          "Tag",  "Visible", "Disabled", "MousePointer"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(names[i], common[i]);
   EXPECT_EQ(names[11], "SkinData");
   EXPECT_EQ(names[32], "Icon");

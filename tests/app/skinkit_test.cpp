@@ -3,6 +3,8 @@
 // The skin kit's controls on Qt's offscreen platform: the Unicode-escaped face names, font
 // settings, and the frame control's layout, drawing, buttons and dragging.
 
+#include "platform/skinkit/skinkit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/skinkit/skinkit.h"
 #include "platform/skinkit/window_ex.h"
 #include "resources/embedded.h"
 
@@ -103,8 +104,9 @@ TEST_F(SkinKitTest, ParseFontReadsFaceSizeAndStyle) {
   } cases[] = {
       {"&#UnicodeEX;&#23435;&#20307;,12,400,0,0", "\xE5\xAE\x8B\xE4\xBD\x93", 12, false, false,
        false},
-      {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91,16", "\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B"
-                                                              "\x85\xE9\xBB\x91",
+      {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91,16",
+       "\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B"
+       "\x85\xE9\xBB\x91",
        16, false, false, false},
       {"Face,10,700,1,1", "Face", 10, true, true, true},
       {"Face,abc", "Face", 0, false, false, false},

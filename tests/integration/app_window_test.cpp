@@ -34,8 +34,7 @@ const fs::path kProgram = WEBCLIENT_SHELL_PATH;
 const fs::path kArtifacts = WEBCLIENT_ARTIFACTS_DIR;
 
 // Starts `argv` in `folder` (empty: this process's folder); returns its process id.
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& folder = {},
-            int stdoutFd = -1) {
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& folder = {}, int stdoutFd = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
@@ -127,8 +126,8 @@ std::optional<std::string> ImageInfo(const fs::path& image, const std::string& f
 std::optional<std::array<int, 3>> Pixel(const fs::path& image, int x, int y) {
   auto out = ImageInfo(image, "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
                                   "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
-                                  std::to_string(y) + "}.g)],%[fx:int(255*p{" +
-                                  std::to_string(x) + "," + std::to_string(y) + "}.b)]");
+                                  std::to_string(y) + "}.g)],%[fx:int(255*p{" + std::to_string(x) +
+                                  "," + std::to_string(y) + "}.b)]");
   int r, g, b;
   if (!out || std::sscanf(out->c_str(), "%d,%d,%d", &r, &g, &b) != 3) return std::nullopt;
   return std::array<int, 3>{r, g, b};
@@ -144,8 +143,8 @@ class AppWindowTest : public ::testing::Test {
     if (xvfb_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -202,8 +201,7 @@ TEST_F(AppWindowTest, OpensCentredLooksFinishedAndClosesWithItsSkinnedButton) {
   EXPECT_EQ(g->y, 459);
 
   // It works in its own folder, though started from "/".
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program_) + "/cwd"),
-            kProgram.parent_path());
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program_) + "/cwd"), kProgram.parent_path());
 
   // The screenshot, once the window has been drawn: many colours, the skin's blue title bar,
   // the light client area.
@@ -211,8 +209,8 @@ TEST_F(AppWindowTest, OpensCentredLooksFinishedAndClosesWithItsSkinnedButton) {
   bool drawn = false;
   for (int attempt = 0; attempt < 50 && !drawn; ++attempt) {
     std::this_thread::sleep_for(100ms);
-    if (!Capture({"import", "-window", "root", "-crop", "348x162+786+459", "+repage",
-                  shot.string()})) {
+    if (!Capture(
+            {"import", "-window", "root", "-crop", "348x162+786+459", "+repage", shot.string()})) {
       continue;
     }
     const auto colours = ImageInfo(shot, "%k");
@@ -228,8 +226,8 @@ TEST_F(AppWindowTest, OpensCentredLooksFinishedAndClosesWithItsSkinnedButton) {
   ASSERT_TRUE(Capture({"xdotool", "mousemove", "--sync", "1114", "475"}));
   std::this_thread::sleep_for(200ms);
   const fs::path hover = kArtifacts / "main_window_close_hover.png";
-  if (Capture({"import", "-window", "root", "-crop", "348x162+786+459", "+repage",
-               hover.string()})) {
+  if (Capture(
+          {"import", "-window", "root", "-crop", "348x162+786+459", "+repage", hover.string()})) {
     const auto red = Pixel(hover, 338, 4);
     ASSERT_TRUE(red.has_value());
     EXPECT_GT((*red)[0], (*red)[2] + 80) << "the close button does not light up under the mouse";
