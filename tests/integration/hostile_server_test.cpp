@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -129,27 +130,34 @@ TEST(HostileServer, RawHeadersOverTheBufferGiveSpacesButTheBody) {
   }
 }
 
-TEST(HostileServer, HeaderBlockOfMegabytesIsRefusedWithinBoundedMemory) {
-  // A server that never ends its header block: the response is refused as a whole rather than
-  // held in memory, and the caller gets the empty result.
-  ScriptedServer server([](ScriptedConnection& c) {
-    if (!c.Send("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n")) {
-      return;
-    }
-    const std::string line = "X-Flood: " + std::string(1000, 'x') + "\r\n";
-    std::string block;
-    for (int i = 0; i < 1000; ++i) {
-      block += line;
-    }
-    for (int i = 0; i < 64 && c.Send(block); ++i) {  // up to 64 MB
-    }
-  });
-  const Text mine = "uid=1";
-  Outcome got = Fetch(server.Url("/"), &mine);
+TEST(HostileServer, HeaderBlockOfMegabytesIsRefusedEarly) {
+  // A server that never ends its header block: the response is refused once the headers pass a
+  // fixed bound, rather than read on and held, and the caller gets the empty result.
+  std::atomic<int> megabytesSent{0};
+  Outcome got;
+  {
+    ScriptedServer server([&](ScriptedConnection& c) {
+      if (!c.Send("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n")) {
+        return;
+      }
+      const std::string line = "X-Flood: " + std::string(998, 'x') + "\r\n";
+      std::string block;
+      for (int i = 0; i < 1000; ++i) {
+        block += line;
+      }
+      while (megabytesSent < 64 && c.Send(block)) {
+        ++megabytesSent;
+      }
+    });
+    const Text mine = "uid=1";
+    got = Fetch(server.Url("/"), &mine);
+  }
   EXPECT_EQ(got.body, "");
   EXPECT_EQ(Shown(got.raw), "(5000 spaces)");
   EXPECT_EQ(got.received, "uid=1");
   EXPECT_EQ(got.cookies, "uid=1");
+  // What the socket buffers took in besides, at most.
+  EXPECT_LT(megabytesSent, 32);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,6 +247,10 @@ TEST(HostileServer, GarbageStatusLines) {
       {"no status code", "HTTP/1.1 abc\r\nSet-Cookie: x=1\r\n\r\nbody", "", ""},
       {"unknown version", "HTTP/9.9 200 OK\r\nSet-Cookie: x=1\r\n\r\nbody", "", ""},
       {"negative code", "HTTP/1.1 -200 OK\r\nSet-Cookie: x=1\r\n\r\nbody", "", ""},
+      {"NUL in a header", std::string("HTTP/1.1 200 OK\r\nSet-Cookie: x=") + '\0' + "y\r\n\r\nbody",
+       "", ""},
+      {"status line of 200 KB", "HTTP/1.1 200 " + std::string(200000, 'r') + "\r\n\r\nbody", "",
+       ""},
       // Readable though unusual.
       {"no reason phrase", "HTTP/1.1 200\r\nSet-Cookie: x=1\r\nContent-Length: 4\r\n\r\nbody",
        "body", "HTTP/1.1 200\r\nSet-Cookie: x=1\r\nContent-Length: 4\r\n\r\n"},
