@@ -12,18 +12,18 @@
 // as empty and whatever the request would write into it is dropped. Pointers to `const` are only
 // read; the others are the caller's variables, written as HttpRequest() describes.
 struct HttpRequestOptions {
-  int method = 0;                        // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE,
-                                         // 6 TRACE, 7 CONNECT; anything else is a GET
-  const Text* postText = nullptr;        // the body when `postBytes` is empty
-  Text* cookies = nullptr;               // presence: caller keeps its own cookies
-  Text* receivedCookies = nullptr;       // out: the cookies the response set (or the merge)
-  Text* requestHeaders = nullptr;        // in and out: the header block, as sent on return
-  Text* rawResponseHeaders = nullptr;    // out: the raw response header text
-  bool noRedirect = false;               // hand back a redirect response itself
-  ByteBuffer* postBytes = nullptr;       // in and out: the body; filled from `postText`
-  const Text* proxy = nullptr;           // "host:port"; empty means a direct connection
-  bool cookieMerge = true;               // merge the received cookies into `cookies`
-  bool completeHeaders = true;           // add the default header lines
+  int method = 0;                      // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE,
+                                       // 6 TRACE, 7 CONNECT; anything else is a GET
+  const Text* postText = nullptr;      // the body when `postBytes` is empty
+  Text* cookies = nullptr;             // presence: caller keeps its own cookies
+  Text* receivedCookies = nullptr;     // out: the cookies the response set (or the merge)
+  Text* requestHeaders = nullptr;      // in and out: the header block, as sent on return
+  Text* rawResponseHeaders = nullptr;  // out: the raw response header text
+  bool noRedirect = false;             // hand back a redirect response itself
+  ByteBuffer* postBytes = nullptr;     // in and out: the body; filled from `postText`
+  const Text* proxy = nullptr;         // "host:port"; empty means a direct connection
+  bool cookieMerge = true;             // merge the received cookies into `cookies`
+  bool completeHeaders = true;         // add the default header lines
 };
 
 // HttpRequest()

@@ -1,0 +1,274 @@
+// File: text/text.cpp
+//
+// The text primitives. Every routine works on the text up to its first NUL (Chars()), and every
+// scan over characters goes through NextChar(), the one place that knows how GBK bytes pair up.
+
+#include "text/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+// The bytes of `text` in front of its first NUL.
+std::string_view Chars(const Text& text) {
+  const std::size_t nul = text.find('\0');
+  return nul == Text::npos ? std::string_view(text) : std::string_view(text.data(), nul);
+}
+
+std::uint8_t Byte(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+
+// A byte of 0x80 or above that is the last byte of the text: half of a character.
+bool IsLoneHighByte(std::string_view s, std::size_t i) {
+  return Byte(s, i) >= 0x80 && i + 1 == s.size();
+}
+
+// The length of the character that begins at `i`: two bytes for a byte of 0x80 or above that has
+// a byte behind it, else one. (`s` never holds a NUL, so "a byte behind it" is "not NUL".)
+std::size_t NextChar(std::string_view s, std::size_t i) {
+  return (Byte(s, i) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
+}
+
+bool IsSpaceChar(std::string_view s, std::size_t i, std::size_t length) {
+  if (length == 1) return s[i] == ' ';
+  return Byte(s, i) == 0xA1 && Byte(s, i + 1) == 0xA1;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool MatchesAt(std::string_view s, std::size_t i, std::string_view sub, bool ignoreCase) {
+  if (i + sub.size() > s.size()) return false;
+  if (!ignoreCase) return s[i] == sub[0] && std::memcmp(s.data() + i, sub.data(), sub.size()) == 0;
+  for (std::size_t k = 0; k < sub.size(); ++k) {
+    if (FoldAscii(s[i + k]) != FoldAscii(sub[k])) return false;
+  }
+  return true;
+}
+
+// Returned by a scan's visitor to end the scan.
+constexpr std::size_t kStop = std::numeric_limits<std::size_t>::max();
+
+// Calls `at(i)` for every position from `from` on where a character begins, stepping character by
+// character, until `at` returns false or the scan ends (at the end, or at a lone high byte there).
+// `at` returns how far to advance: 0 for one character, a byte count to skip a match, or kStop.
+template <typename Visit>
+void ScanChars(std::string_view s, std::size_t from, Visit at) {
+  std::size_t i = from;
+  while (i < s.size() && !IsLoneHighByte(s, i)) {
+    const std::size_t skip = at(i);
+    if (skip == kStop) return;
+    i += skip != 0 ? skip : NextChar(s, i);
+  }
+}
+
+// Rebuilds `text` character by character: `map` gets each whole character and appends what it
+// becomes. A lone high byte at the end is appended as it is unless `dropLoneHighByte`.
+template <typename Map>
+Text MapChars(const Text& text, bool dropLoneHighByte, Map map) {
+  const std::string_view s = Chars(text);
+  Text out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (IsLoneHighByte(s, i)) {
+      if (!dropLoneHighByte) out += s[i];
+      break;
+    }
+    const std::size_t length = NextChar(s, i);
+    map(s.substr(i, length), out);
+    i += length;
+  }
+  return out;
+}
+
+Text MapAsciiLetters(const Text& text, char from, char to) {
+  return MapChars(text, /*dropLoneHighByte=*/false, [&](std::string_view c, Text& out) {
+    if (c.size() == 1 && c[0] >= from && c[0] <= from + 25) {
+      out += static_cast<char>(c[0] - from + to);
+    } else {
+      out += c;
+    }
+  });
+}
+
+std::size_t ClampCount(int n, std::size_t size) {
+  return n <= 0 ? 0 : std::min(static_cast<std::size_t>(n), size);
+}
+
+}  // namespace
+
+int TextLength(const Text& text) { return static_cast<int>(Chars(text).size()); }
+
+Text TextLeft(const Text& text, int n) {
+  const std::string_view s = Chars(text);
+  return Text(s.substr(0, ClampCount(n, s.size())));
+}
+
+Text TextRight(const Text& text, int n) {
+  const std::string_view s = Chars(text);
+  return Text(s.substr(s.size() - ClampCount(n, s.size())));
+}
+
+Text TextMid(const Text& text, int position, int n) {
+  const std::string_view s = Chars(text);
+  if (position <= 0 || static_cast<std::size_t>(position) > s.size() || n <= 0) return {};
+  return Text(s.substr(static_cast<std::size_t>(position) - 1, static_cast<std::size_t>(n)));
+}
+
+int TextFind(const Text& text, const Text& sub, int start, bool ignoreCase) {
+  const std::string_view s = Chars(text);
+  const std::string_view needle = Chars(sub);
+  const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
+  if (from >= s.size()) return -1;
+  if (needle.empty()) return 1;
+  int found = -1;
+  ScanChars(s, from, [&](std::size_t i) -> std::size_t {
+    if (i + needle.size() > s.size()) return kStop;
+    if (!MatchesAt(s, i, needle, ignoreCase)) return 0;
+    found = static_cast<int>(i) + 1;
+    return kStop;
+  });
+  return found;
+}
+
+int TextFindLast(const Text& text, const Text& sub, std::optional<int> before, bool ignoreCase) {
+  const std::string_view all = Chars(text);
+  if (before && *before <= 1) return -1;
+  // Only the bytes in front of `before` are searched.
+  const std::string_view s =
+      before ? all.substr(0, std::min(static_cast<std::size_t>(*before) - 1, all.size())) : all;
+  const std::string_view needle = Chars(sub);
+  if (s.empty()) return -1;
+  if (needle.empty()) return 1;
+  int last = -1;
+  // Characters are stepped over the whole text: cutting it at `before` must not turn the first
+  // byte of a character into a lone byte that stops the scan early.
+  ScanChars(all, 0, [&](std::size_t i) -> std::size_t {
+    if (i + needle.size() > s.size()) return kStop;
+    if (MatchesAt(s, i, needle, ignoreCase)) last = static_cast<int>(i) + 1;
+    return 0;
+  });
+  return last;
+}
+
+Text TextReplace(const Text& text, const Text& oldText, const Text& newText, int start,
+                 std::optional<int> count, bool caseSensitive) {
+  const std::string_view s = Chars(text);
+  const std::string_view needle = Chars(oldText);
+  const std::string_view replacement = Chars(newText);
+  const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
+  if (s.empty() || needle.empty() || from >= s.size() || (count && *count <= 0)) return Text(s);
+
+  std::size_t remaining = count ? static_cast<std::size_t>(*count) : s.size() + 1;
+  Text out(s.substr(0, from));
+  std::size_t copied = from;  // bytes of `s` already in `out`
+  ScanChars(s, from, [&](std::size_t i) -> std::size_t {
+    if (i + needle.size() > s.size()) return kStop;
+    if (!MatchesAt(s, i, needle, !caseSensitive)) return 0;
+    out.append(s.substr(copied, i - copied));
+    out.append(replacement);
+    copied = i + needle.size();
+    return --remaining == 0 ? kStop : needle.size();
+  });
+  out.append(s.substr(copied));
+  return out;
+}
+
+TextList TextSplit(const Text& text, const Text& delimiter, std::optional<int> maxItems) {
+  const std::string_view s = Chars(text);
+  const std::string_view delim = Chars(delimiter);
+  const std::size_t limit = maxItems ? ClampCount(*maxItems, std::numeric_limits<int>::max())
+                                     : std::numeric_limits<std::size_t>::max();
+  TextList items;
+  if (s.empty() || limit == 0) return items;
+  if (delim.empty()) {
+    items.emplace_back(s);
+    return items;
+  }
+  std::size_t pieceStart = 0;
+  ScanChars(s, 0, [&](std::size_t i) -> std::size_t {
+    if (i + delim.size() > s.size()) return kStop;
+    if (!MatchesAt(s, i, delim, /*ignoreCase=*/false)) return 0;
+    items.emplace_back(s.substr(pieceStart, i - pieceStart));
+    pieceStart = i + delim.size();
+    return items.size() == limit ? kStop : delim.size();
+  });
+  if (pieceStart < s.size() && items.size() < limit) items.emplace_back(s.substr(pieceStart));
+  return items;
+}
+
+Text TrimBoth(const Text& text) {
+  const std::string_view s = Chars(text);
+  std::size_t first = s.size();  // first byte of the first character that is no space
+  std::size_t end = 0;           // one behind the last character that is no space
+  std::size_t i = 0;
+  while (i < s.size() && !IsLoneHighByte(s, i)) {
+    const std::size_t length = NextChar(s, i);
+    if (!IsSpaceChar(s, i, length)) {
+      first = std::min(first, i);
+      end = i + length;
+    }
+    i += length;
+  }
+  return first < end ? Text(s.substr(first, end - first)) : Text();
+}
+
+Text RemoveAllSpaces(const Text& text) {
+  return MapChars(text, /*dropLoneHighByte=*/true, [](std::string_view c, Text& out) {
+    if (!IsSpaceChar(c, 0, c.size())) out += c;
+  });
+}
+
+Text ToUpperAscii(const Text& text) { return MapAsciiLetters(text, 'a', 'A'); }
+
+Text ToLowerAscii(const Text& text) { return MapAsciiLetters(text, 'A', 'a'); }
+
+std::int32_t TextToInt(const Text& text) {
+  // Full-width forms first: A3 A1..A3 FE are the ASCII characters 0x21..0x7E, A1 A1 the space.
+  const Text halfWidth =
+      MapChars(text, /*dropLoneHighByte=*/false, [](std::string_view c, Text& out) {
+        if (c.size() == 2 && Byte(c, 0) == 0xA3 && Byte(c, 1) >= 0xA1 && Byte(c, 1) <= 0xFE) {
+          out += static_cast<char>(Byte(c, 1) - 0x80);
+        } else if (c.size() == 2 && Byte(c, 0) == 0xA1 && Byte(c, 1) == 0xA1) {
+          out += ' ';
+        } else {
+          out += c;
+        }
+      });
+  const std::string_view s = halfWidth;
+  std::size_t i = 0;
+  while (i < s.size() && std::strchr(" \t\n\v\f\r", s[i]) != nullptr) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  std::uint32_t value = 0;  // wraps modulo 2^32, as 32-bit arithmetic does
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+ByteBuffer TextToBytes(const Text& text) {
+  const std::string_view s = Chars(text);
+  return ByteBuffer(s.begin(), s.end());
+}
+
+Text BytesToText(const ByteBuffer& bytes) {
+  const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  return Text(bytes.begin(), nul);
+}
+
+Text SpaceText(int n) { return Text(ClampCount(n, std::numeric_limits<int>::max()), ' '); }
+
+ByteBuffer ZeroBytes(int n) {
+  return ByteBuffer(ClampCount(n, std::numeric_limits<int>::max()), std::uint8_t{0});
+}
+
+ByteBuffer BytesLeft(const ByteBuffer& bytes, int n) {
+  return ByteBuffer(bytes.begin(),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(ClampCount(n, bytes.size())));
+}
+
+int BytesLength(const ByteBuffer& bytes) { return static_cast<int>(bytes.size()); }
