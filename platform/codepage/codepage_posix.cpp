@@ -25,7 +25,7 @@ constexpr std::string_view kQuestionMark = "?";
 constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 const std::u16string kUtf16ReplacementUnits = u"\uFFFD";
 
-enum class Source { kGbk, kUtf8, kUtf16 };
+enum class Source { kGbkBytes, kUtf8Bytes, kUtf16Units };
 
 // Returns the byte length of the valid UTF-8 sequence at the start of `bytes`, or 0.
 std::size_t Utf8SequenceLength(std::string_view bytes) {
@@ -53,13 +53,13 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
 // character that cannot be converted.
 std::size_t BadCharacterLength(Source source, std::string_view rest) {
   switch (source) {
-    case Source::kGbk:
+    case Source::kGbkBytes:
       return 1;
-    case Source::kUtf8: {
+    case Source::kUtf8Bytes: {
       const std::size_t length = Utf8SequenceLength(rest);
       return length == 0 ? 1 : length;
     }
-    case Source::kUtf16: {
+    case Source::kUtf16Units: {
       if (rest.size() < 2) return rest.size();
       char16_t first = 0;
       char16_t second = 0;
@@ -97,9 +97,12 @@ std::string Convert(const char* from, const char* to, Source source, std::string
       output.resize(output.size() * 2);
       continue;
     }
-    // EILSEQ or EINVAL: one character cannot be read or written.
+    // EILSEQ: one character cannot be read or written. EINVAL: the input ends inside a
+    // character, which counts as one bad character.
     const std::size_t skip =
-        std::min(inLeft, BadCharacterLength(source, std::string_view(in, inLeft)));
+        errno == EINVAL
+            ? inLeft
+            : std::min(inLeft, BadCharacterLength(source, std::string_view(in, inLeft)));
     in += skip;
     inLeft -= skip;
     if (output.size() - written < replacement.size()) output.resize(output.size() * 2 + 16);
@@ -126,27 +129,27 @@ std::u16string Units(const std::string& bytes) {
 }  // namespace
 
 std::u16string GbkToUtf16(std::string_view gbk) {
-  return Units(Convert(kGbk, kUtf16, Source::kGbk, gbk, Bytes(kUtf16ReplacementUnits)));
+  return Units(Convert(kGbk, kUtf16, Source::kGbkBytes, gbk, Bytes(kUtf16ReplacementUnits)));
 }
 
 std::string Utf16ToGbk(std::u16string_view utf16) {
-  return Convert(kUtf16, kGbk, Source::kUtf16, Bytes(utf16), kQuestionMark);
+  return Convert(kUtf16, kGbk, Source::kUtf16Units, Bytes(utf16), kQuestionMark);
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  return Convert(kGbk, kUtf8, Source::kGbk, gbk, kUtf8Replacement);
+  return Convert(kGbk, kUtf8, Source::kGbkBytes, gbk, kUtf8Replacement);
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  return Convert(kUtf8, kGbk, Source::kUtf8, utf8, kQuestionMark);
+  return Convert(kUtf8, kGbk, Source::kUtf8Bytes, utf8, kQuestionMark);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  return Units(Convert(kUtf8, kUtf16, Source::kUtf8, utf8, Bytes(kUtf16ReplacementUnits)));
+  return Units(Convert(kUtf8, kUtf16, Source::kUtf8Bytes, utf8, Bytes(kUtf16ReplacementUnits)));
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-  return Convert(kUtf16, kUtf8, Source::kUtf16, Bytes(utf16), kUtf8Replacement);
+  return Convert(kUtf16, kUtf8, Source::kUtf16Units, Bytes(utf16), kUtf8Replacement);
 }
 
 }  // namespace codepage
