@@ -1,0 +1,164 @@
+// File: platform/skinkit/control.cpp
+//
+// What every control of the kit shares: the common properties, the kit's set-up and release,
+// control creation by kind, and the font setting.
+
+#include <QFont>
+#include <QStringList>
+#include <array>
+#include <cstring>
+
+#include "platform/skinkit/button_ex.h"
+#include "platform/skinkit/label_ex.h"
+#include "platform/skinkit/skinkit.h"
+#include "platform/skinkit/window_ex.h"
+
+namespace skinkit {
+namespace {
+
+// Local stand-ins for the Windows faces that forms name, in order of preference.
+struct FaceSubstitution {
+  const char* face;  // UTF-8
+  const char* standIns[3];
+};
+constexpr FaceSubstitution kFaceSubstitutions[] = {
+    {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91",  // 微软雅黑
+     {"Microsoft YaHei", "Noto Sans CJK SC", "Noto Sans"}},
+    {"\xE5\xAE\x8B\xE4\xBD\x93",  // 宋体
+     {"SimSun", "Noto Serif CJK SC", "Noto Serif"}},
+};
+
+bool TypeFits(PropertyType type, const Value& value) {
+  switch (type) {
+    case PropertyType::kInt:
+      return std::holds_alternative<std::int32_t>(value);
+    case PropertyType::kBool:
+      return std::holds_alternative<std::int32_t>(value) &&
+             (std::get<std::int32_t>(value) == 0 || std::get<std::int32_t>(value) == 1);
+    case PropertyType::kText:
+    case PropertyType::kFont:
+      return std::holds_alternative<QString>(value);
+    case PropertyType::kColor:
+      return std::holds_alternative<QColor>(value);
+    case PropertyType::kBytes:
+      return std::holds_alternative<std::span<const std::uint8_t>>(value);
+  }
+  return false;
+}
+
+}  // namespace
+
+Control::Control(QWidget* parent) : QWidget(parent) {}
+
+int Control::PropertyNumber(std::string_view name) const {
+  std::span<const Property> list = Properties();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (name == list[i].name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Control::SetProperty(int number, const Value& value) {
+  std::span<const Property> list = Properties();
+  if (number < 0 || static_cast<std::size_t>(number) >= list.size()) return false;
+  if (!TypeFits(list[number].type, value)) return false;
+  switch (number) {
+    case kLeft:
+      move(std::get<std::int32_t>(value), y());
+      break;
+    case kTop:
+      move(x(), std::get<std::int32_t>(value));
+      break;
+    case kWidth:
+      resize(std::max(0, std::get<std::int32_t>(value)), height());
+      break;
+    case kHeight:
+      resize(width(), std::max(0, std::get<std::int32_t>(value)));
+      break;
+    case kTag:
+      tag_ = std::get<QString>(value);
+      break;
+    case kVisible:
+      ApplyVisible(std::get<std::int32_t>(value) != 0);
+      break;
+    case kDisabled:
+      setEnabled(std::get<std::int32_t>(value) == 0);
+      break;
+    case kMousePointer: {
+      // 0 is the default pointer; 1 onwards are Qt's shapes from the arrow on.
+      const int shape = std::get<std::int32_t>(value);
+      if (shape <= 0 || shape > Qt::LastCursor + 1) {
+        unsetCursor();
+      } else {
+        setCursor(QCursor(static_cast<Qt::CursorShape>(shape - 1)));
+      }
+      break;
+    }
+    default:
+      SetOwnProperty(number, value);
+  }
+  return true;
+}
+
+void Control::ApplyVisible(bool visible) { setVisible(visible); }
+
+void Initialise() {
+  for (const FaceSubstitution& s : kFaceSubstitutions) {
+    QStringList standIns;
+    for (const char* f : s.standIns) standIns << QString::fromUtf8(f);
+    QFont::insertSubstitutions(QString::fromUtf8(s.face), standIns);
+  }
+}
+
+void Release() {
+  for (const FaceSubstitution& s : kFaceSubstitutions) {
+    QFont::removeSubstitutions(QString::fromUtf8(s.face));
+  }
+}
+
+Control* CreateControl(std::string_view kind, QWidget* window) {
+  if (kind == "LabelEx") return new LabelEx(window);
+  if (kind == "ButtonEx") return new ButtonEx(window);
+  if (kind == "WindowEx") return new WindowEx(window);
+  return nullptr;
+}
+
+QString DecodeUnicodeEscaped(const QString& text) {
+  static const QString kPrefix = QStringLiteral("&#UnicodeEX;");
+  if (!text.startsWith(kPrefix)) return text;
+  QString out;
+  qsizetype i = kPrefix.size();
+  while (i < text.size()) {
+    if (text.mid(i, 2) == QLatin1String("&#")) {
+      qsizetype end = text.indexOf(QLatin1Char(';'), i + 2);
+      bool ok = end > i + 2;
+      uint code = ok ? text.mid(i + 2, end - i - 2).toUInt(&ok, 10) : 0;
+      bool digitsOnly = ok;
+      for (qsizetype k = i + 2; ok && k < end; ++k) digitsOnly = digitsOnly && text[k].isDigit();
+      if (ok && digitsOnly && code <= 0xFFFF) {
+        out += QChar(static_cast<char16_t>(code));
+        i = end + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+QFont ParseFont(const QString& setting) {
+  QFont font;
+  const QStringList fields = setting.split(QLatin1Char(','));
+  const QString face = DecodeUnicodeEscaped(fields.value(0).trimmed());
+  if (!face.isEmpty()) font.setFamily(face);
+  bool ok = false;
+  const int size = fields.value(1).trimmed().toInt(&ok);
+  if (ok && size > 0) font.setPointSize(size);
+  const int weight = fields.value(2).trimmed().toInt(&ok);
+  if (ok && weight >= 100 && weight <= 900) font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setItalic(fields.value(3).trimmed() == QLatin1String("1"));
+  font.setUnderline(fields.value(4).trimmed() == QLatin1String("1"));
+  return font;
+}
+
+}  // namespace skinkit
