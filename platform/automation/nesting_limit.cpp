@@ -185,6 +185,8 @@ class Model {
 
   Verdict StartTag(const TagToken& token);
   void EndTag(const TagToken& token);
+  // Text in the content (not in raw text).
+  void Text() { Reconstruct(); }
 
  private:
   [[nodiscard]] bool InForeign() const {
@@ -206,7 +208,9 @@ class Model {
   [[nodiscard]] std::size_t LastFormatting(GumboTag tag) const;
 
   void PopTo(std::size_t size);
-  Verdict Push(std::size_t base, const TagToken& token, GumboTag tag, bool foreign);
+  void Reconstruct();
+  Verdict Push(std::size_t base, const TagToken& token, GumboTag tag, bool foreign,
+               bool reconstruct = false);
   void AddFormatting(GumboTag tag, const TagToken& token);
   void Adopt(GumboTag tag, const TagToken& token);
   void AnyOtherEndTag(GumboTag tag, const TagToken& token);
@@ -252,11 +256,35 @@ std::size_t Model::Find(GumboTag tag, Scope scope, std::size_t limit) const {
   return kNone;
 }
 
+// Ids grow from the bottom of the stack to the top, so a binary search finds one.
 std::size_t Model::IndexOfId(int id) const {
-  for (std::size_t i = stack_.size(); i-- > 0;) {
-    if (stack_[i].id == id) return i;
+  std::size_t low = 0;
+  std::size_t high = stack_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (stack_[middle].id < id) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
   }
-  return kNone;
+  return low < stack_.size() && stack_[low].id == id ? low : kNone;
+}
+
+// Reopens the formatting elements of the list that have been closed since the last marker (or
+// the last entry still open), as the parser does before text and before most start tags. Their
+// copies go on the stack and take their entries' places in the list.
+void Model::Reconstruct() {
+  std::size_t i = formatting_.size();
+  while (i > 0 && formatting_[i - 1].tag != GUMBO_TAG_LAST &&
+         IndexOfId(formatting_[i - 1].id) == kNone) {
+    --i;
+  }
+  for (; i < formatting_.size(); ++i) {
+    stack_.push_back({formatting_[i].tag, false, false, false, nextId_++, {}});
+    ++htmlCounts_[formatting_[i].tag];
+    formatting_[i].id = stack_.back().id;
+  }
 }
 
 // The index in the list of formatting elements of the last entry `tag` after the last marker.
@@ -287,11 +315,14 @@ void Model::PopTo(std::size_t size) {
 
 // Closes what the start tag implies (the open elements from `base` up) and opens its element,
 // unless that would go beyond the limit: then the tag is dropped and nothing changes.
-Model::Verdict Model::Push(std::size_t base, const TagToken& token, GumboTag tag, bool foreign) {
+Model::Verdict Model::Push(std::size_t base, const TagToken& token, GumboTag tag, bool foreign,
+                           bool reconstruct) {
+  // Entries of the list that are closed can be reopened on top: they count as open.
   if (base + 1 + formatting_.size() > static_cast<std::size_t>(kMaxNesting)) {
     return Verdict::kDrop;
   }
   PopTo(base);
+  if (reconstruct) Reconstruct();
   Open open{tag, foreign, false, false, nextId_++, {}};
   if (foreign) {
     open.integration = OneOf(tag, kIntegrationPoints);
@@ -403,13 +434,22 @@ Model::Verdict Model::StartTag(const TagToken& token) {
     }
   }
 
-  if (OneOf(tag, kOpensNothing)) return Verdict::kKeep;
+  if (OneOf(tag, kOpensNothing)) {
+    constexpr std::array kInline = {GUMBO_TAG_AREA,  GUMBO_TAG_BR,    GUMBO_TAG_EMBED,
+                                    GUMBO_TAG_IMG,   GUMBO_TAG_IMAGE, GUMBO_TAG_INPUT,
+                                    GUMBO_TAG_KEYGEN, GUMBO_TAG_WBR};
+    if (OneOf(tag, kInline)) Reconstruct();
+    return Verdict::kKeep;
+  }
   if (tag == GUMBO_TAG_HR) {
     PopTo(CloseParagraph(size));
     return Verdict::kKeep;
   }
   if (OneOf(tag, kRawText)) {
-    if (tag == GUMBO_TAG_XMP) PopTo(CloseParagraph(size));
+    if (tag == GUMBO_TAG_XMP) {
+      PopTo(CloseParagraph(size));
+      Reconstruct();
+    }
     return Verdict::kKeepRawText;
   }
   if (OneOf(tag, kClosesParagraph)) return Push(CloseParagraph(size), token, tag, false);
@@ -465,7 +505,7 @@ Model::Verdict Model::StartTag(const TagToken& token) {
         }
         if (index != kNone && !special) base = index;
       }
-      const Verdict verdict = Push(base, token, tag, false);
+      const Verdict verdict = Push(base, token, tag, false, true);
       if (verdict == Verdict::kKeep) {
         const std::size_t stale = LastFormatting(tag);
         if (stale != kNone && formatting_[stale].id != stack_.back().id) {
@@ -514,12 +554,12 @@ Model::Verdict Model::StartTag(const TagToken& token) {
     }
     case GUMBO_TAG_OPTION:
       return Push(size > 0 && IsHtml(size - 1, GUMBO_TAG_OPTION) ? size - 1 : size, token, tag,
-                  false);
+                  false, true);
     case GUMBO_TAG_OPTGROUP: {
       std::size_t base = size;
       if (base > 0 && IsHtml(base - 1, GUMBO_TAG_OPTION)) --base;
       if (base > 0 && IsHtml(base - 1, GUMBO_TAG_OPTGROUP)) --base;
-      return Push(base, token, tag, false);
+      return Push(base, token, tag, false, true);
     }
     case GUMBO_TAG_RB:
     case GUMBO_TAG_RTC:
@@ -539,13 +579,16 @@ Model::Verdict Model::StartTag(const TagToken& token) {
     }
     case GUMBO_TAG_MATH:
     case GUMBO_TAG_SVG:
-      if (token.selfClosing) return Verdict::kKeep;
-      return Push(size, token, tag, true);
+      if (token.selfClosing) {
+        Reconstruct();
+        return Verdict::kKeep;
+      }
+      return Push(size, token, tag, true, true);
     default:
       break;
   }
 
-  const Verdict verdict = Push(size, token, tag, false);
+  const Verdict verdict = Push(size, token, tag, false, true);
   if (verdict == Verdict::kKeep && OneOf(tag, kFormatting)) AddFormatting(tag, token);
   return verdict;
 }
@@ -676,10 +719,15 @@ std::string LimitNesting(std::string_view html) {
   Model model;
   TagToken token;
   std::size_t copied = 0;  // html[0, copied) has been dealt with
-  std::size_t pos = 0;
-  while (true) {
-    pos = html.find('<', pos);
-    if (pos == std::string_view::npos || pos + 1 >= html.size()) break;
+  std::size_t pos = 0;     // where the next piece of markup or text begins
+  while (pos < html.size()) {
+    const std::size_t open = html.find('<', pos);
+    if (open != pos) {
+      model.Text();
+      if (open == std::string_view::npos) break;
+      pos = open;
+    }
+    if (pos + 1 >= html.size()) break;
     const char next = html[pos + 1];
     if (html.compare(pos, 4, "<!--") == 0) {
       std::size_t end = std::string_view::npos;
@@ -721,6 +769,7 @@ std::string LimitNesting(std::string_view html) {
       if (verdict == Model::Verdict::kKeepPlainText) break;
       if (verdict == Model::Verdict::kKeepRawText) pos = RawTextEnd(html, pos, token.name);
     } else {
+      model.Text();  // a "<" that begins no markup is text
       ++pos;
     }
   }
