@@ -120,9 +120,24 @@ void CopyChildren(const GumboNode& from, Dom* dom, std::int32_t to) {
       pending.push_back({static_cast<const GumboNode*>(children.data[i]), parent});
     }
   };
-  pushChildren(from.type == GUMBO_NODE_DOCUMENT ? from.v.document.children
-                                                : from.v.element.children,
-               to);
+  const GumboVector& top =
+      from.type == GUMBO_NODE_DOCUMENT ? from.v.document.children : from.v.element.children;
+
+  // Count first, so that the node vector grows once.
+  std::size_t count = 0;
+  std::vector<const GumboVector*> lists = {&top};
+  while (!lists.empty()) {
+    const GumboVector* list = lists.back();
+    lists.pop_back();
+    count += list->length;
+    for (unsigned i = 0; i < list->length; ++i) {
+      const auto* child = static_cast<const GumboNode*>(list->data[i]);
+      if (child->type == GUMBO_NODE_ELEMENT) lists.push_back(&child->v.element.children);
+    }
+  }
+  dom->nodes.reserve(dom->nodes.size() + count);
+
+  pushChildren(top, to);
   while (!pending.empty()) {
     const Pending item = pending.back();
     pending.pop_back();

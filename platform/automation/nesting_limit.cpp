@@ -736,11 +736,17 @@ std::string LimitNesting(std::string_view html) {
       } else if (html.compare(pos + 4, 2, "->") == 0) {
         end = pos + 6;
       } else {
-        const std::size_t close = html.find("-->", pos + 4);
-        const std::size_t bang = html.find("--!>", pos + 4);
-        if (close != std::string_view::npos) end = close + 3;
-        if (bang != std::string_view::npos && (end == std::string_view::npos || bang < close)) {
-          end = bang + 4;
+        // The comment ends at the first "-->" or "--!>".
+        for (std::size_t dashes = html.find("--", pos + 4); dashes != std::string_view::npos;
+             dashes = html.find("--", dashes + 1)) {
+          if (html.compare(dashes + 2, 1, ">") == 0) {
+            end = dashes + 3;
+            break;
+          }
+          if (html.compare(dashes + 2, 2, "!>") == 0) {
+            end = dashes + 4;
+            break;
+          }
         }
       }
       if (end == std::string_view::npos) break;
