@@ -719,7 +719,7 @@ std::string LimitNesting(std::string_view html) {
   Model model;
   TagToken token;
   std::size_t copied = 0;  // html[0, copied) has been dealt with
-  std::size_t pos = 0;     // where the next piece of markup or text begins
+  std::size_t pos = 0;     // where the next markup or text begins
   while (pos < html.size()) {
     const std::size_t open = html.find('<', pos);
     if (open != pos) {

@@ -200,9 +200,9 @@ TEST(HtmlDocument, HostileRepetitionsFinish) {
   }
 }
 
-// Random bytes and random markup pieces: every one gives a text and nothing crashes.
+// Random bytes and random bits of markup: every one gives a text and nothing crashes.
 TEST(HtmlDocument, AnyBytesGiveAText) {
-  const std::string pieces[] = {
+  const std::string bits[] = {
       "<",      ">",     "</",     "<div>",   "</div>", "<p>",     "<table>", "<td>",
       "<tr>",   "<!--",  "-->",    "<![CDATA[", "]]>",  "<script>", "</script>", "<svg>",
       "<math>", "&",     "&amp;",  "&#",      "&#x",    ";",       "\"",      "'",
@@ -218,7 +218,7 @@ TEST(HtmlDocument, AnyBytesGiveAText) {
       if (random() % 4 == 0) {
         html += static_cast<char>(1 + random() % 255);
       } else {
-        html += pieces[random() % std::size(pieces)];
+        html += bits[random() % std::size(bits)];
       }
     }
     SCOPED_TRACE(html);
