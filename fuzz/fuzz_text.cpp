@@ -195,7 +195,8 @@ void CheckNumbers(const Text& text) {
   }
   std::size_t digits = 0;
   while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
-  if (digits > 0 && digits <= 9) {
+  // (Full-width digits count too, so the plain reading holds for ASCII texts.)
+  if (digits > 0 && digits <= 9 && fuzz::IsAscii(s)) {
     Require(value == std::stoi(std::string(s.substr(0, digits))), "decimal digits are read");
   }
   if (digits == 0 && !s.empty() &&
