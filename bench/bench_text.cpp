@@ -8,6 +8,7 @@
 //   bench_text [--kib N...] [Google Benchmark flags, e.g. --benchmark_filter=TextFind]
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -235,6 +236,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_text [--kib N...] [benchmark flags]\n");
     return 2;
   }
+  // Blocks freed by one iteration serve the next at every size. Otherwise glibc hands out blocks
+  // above its largest mapping threshold (32 MiB) as fresh mappings each time, and the 16 MiB rows
+  // would time the page faults of touching new memory, which the smaller rows never pay.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
 

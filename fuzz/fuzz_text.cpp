@@ -62,6 +62,14 @@ void CheckSearches(const Text& text, const Text& sub, int start, std::optional<i
             "TextFind's position holds the sub-text");
   }
 
+  std::vector<int> all;
+  if (!needle.empty()) {
+    for (const std::size_t i : fuzz::ScanStarts(s, 0)) {
+      if (fuzz::StandsAt(s, i, needle, false)) all.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  Require(TextFindAll(text, sub) == all, "TextFindAll gives every position a scan finds");
+
   const int last = TextFindLast(text, sub, before, ignoreCase);
   Require(last == fuzz::ReferenceFindLast(s, needle, before, ignoreCase),
           "TextFindLast agrees with a scan one character at a time");

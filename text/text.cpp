@@ -134,14 +134,15 @@ Text MapChars(const Text& text, bool dropLoneHighByte, Map map) {
   return out;
 }
 
+// Copies the text and changes its one-byte letters in place, stepping over characters as MapChars()
+// does; a lone high byte at the end is no letter and stays.
 Text MapAsciiLetters(const Text& text, char from, char to) {
-  return MapChars(text, /*dropLoneHighByte=*/false, [&](std::string_view c, Text& out) {
-    if (c.size() == 1 && c[0] >= from && c[0] <= from + 25) {
-      out += static_cast<char>(c[0] - from + to);
-    } else {
-      out += c;
-    }
-  });
+  Text out(Chars(text));
+  const std::string_view s = out;
+  for (std::size_t i = 0; i < s.size(); i += NextChar(s, i)) {
+    if (out[i] >= from && out[i] <= from + 25) out[i] = static_cast<char>(out[i] - from + to);
+  }
+  return out;
 }
 
 std::size_t ClampCount(int n, std::size_t size) {
@@ -197,6 +198,18 @@ int TextFindLast(const Text& text, const Text& sub, std::optional<int> before, b
   return last;
 }
 
+std::vector<int> TextFindAll(const Text& text, const Text& sub) {
+  const std::string_view s = Chars(text);
+  const std::string_view needle = Chars(sub);
+  std::vector<int> positions;
+  if (needle.empty()) return positions;
+  SubTextSearch(needle, /*ignoreCase=*/false).ForEach(s, 0, s.size(), [&](std::size_t i) {
+    positions.push_back(static_cast<int>(i) + 1);
+    return true;
+  });
+  return positions;
+}
+
 Text TextReplace(const Text& text, const Text& oldText, const Text& newText, int start,
                  std::optional<int> count, bool caseSensitive) {
   const std::string_view s = Chars(text);
@@ -207,7 +220,9 @@ Text TextReplace(const Text& text, const Text& oldText, const Text& newText, int
 
   const SubTextSearch search(needle, !caseSensitive);
   std::size_t remaining = count ? static_cast<std::size_t>(*count) : s.size() + 1;
-  Text out(s.substr(0, from));
+  Text out;
+  out.reserve(s.size());  // enough unless the replacements make the text longer
+  out.append(s.substr(0, from));
   std::size_t copied = from;  // bytes of `s` already in `out`; the scan resumes here
   while (remaining > 0) {
     const std::size_t i = search.FindFrom(s, copied);

@@ -37,16 +37,6 @@ Text HostBySchemeMarker(Text v, bool root) {
   return v;
 }
 
-// The 1-based positions of the dots of `v`, in order, as TextFindLast() finds them: each search
-// goes on from the character behind the last dot, so the text is read once.
-std::vector<int> DotPositions(const Text& v) {
-  std::vector<int> dots;
-  for (int at = TextFind(v, "."); at != -1; at = TextFind(v, ".", at + 1)) {
-    dots.push_back(at);
-  }
-  return dots;
-}
-
 // The host with its labels counted from the end: `labelCount` further dots are passed over.
 Text HostByLabelCount(Text v, bool root, int labelCount) {
   v = TextReplace(v, kHttp, {}, 0, std::nullopt, /*caseSensitive=*/true);
@@ -57,10 +47,10 @@ Text HostByLabelCount(Text v, bool root, int labelCount) {
   }
 
   const int length = TextLength(v);
-  // The walk from the end moves from dot to dot: the last dot in front of a position is the last
-  // of the dots left in front of it, dots[count - 1]. The dots are found once, so the walk costs
+  // The walk from the end moves from dot to dot: TextFindLast(v, ".", position) is the last of the
+  // dots left in front of the position, dots[count - 1]. The dots are found once, so the walk costs
   // time linear in the host however many labels it passes.
-  const std::vector<int> dots = DotPositions(v);
+  const std::vector<int> dots = TextFindAll(v, ".");
   std::size_t count = dots.size();  // the dots in front of the walk's position
   if (count > 0 && dots.back() >= length) {
     --count;  // a dot at the very last byte is not in front of the starting position

@@ -1,7 +1,7 @@
-// Tests of the searches in the text primitives (TextFind, TextFindLast, TextReplace, TextSplit)
-// against a plain scan that tries one character position at a time, as the stepping rules say:
-// every short text over a small alphabet, and texts that repeat themselves, where a search that
-// reuses what it has read can go wrong.
+// Tests of the searches in the text primitives (TextFind, TextFindLast, TextFindAll, TextReplace,
+// TextSplit) against a plain scan that tries one character position at a time, as the stepping
+// rules say: every short text over a small alphabet, and texts that repeat themselves, where a
+// search that reuses what it has read can go wrong.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,13 @@ void ExpectSameAsPlainScan(const Text& text, const Text& sub) {
     ASSERT_EQ(TextReplace(text, sub, "<>", 0, 1, !ignoreCase),
               PlainReplace(text, sub, "<>", 0, 1, !ignoreCase));
   }
+  std::vector<int> all;
+  if (!sub.empty()) {
+    for (const std::size_t i : ScanStarts(text, 0)) {
+      if (StandsAt(text, i, sub, false)) all.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  ASSERT_EQ(TextFindAll(text, sub), all);
   for (const std::optional<int> maxItems : {std::optional<int>(), std::optional<int>(2)}) {
     ASSERT_EQ(TextSplit(text, sub, maxItems), PlainSplit(text, sub, maxItems));
   }
