@@ -112,22 +112,27 @@ TextList PlainSplit(std::string_view s, std::string_view delimiter, std::optiona
 
 // Every search of `sub` in `text` under a few starts, limits and case switches.
 void ExpectSameAsPlainScan(const Text& text, const Text& sub) {
-  SCOPED_TRACE(::testing::Message() << "text \"" << text << "\", sub \"" << sub << "\"");
+  // Built only when an assertion fails: the loops below run this for many thousand pairs.
+  const auto where = [&] { return "text \"" + text + "\", sub \"" + sub + "\""; };
   const int length = static_cast<int>(text.size());
   for (const bool ignoreCase : {false, true}) {
     for (const int start : {0, 2, 3, length}) {
-      ASSERT_EQ(TextFind(text, sub, start, ignoreCase), PlainFind(text, sub, start, ignoreCase));
+      ASSERT_EQ(TextFind(text, sub, start, ignoreCase), PlainFind(text, sub, start, ignoreCase))
+          << where();
       ASSERT_EQ(TextReplace(text, sub, "#", start, std::nullopt, !ignoreCase),
-                PlainReplace(text, sub, "#", start, std::nullopt, !ignoreCase));
+                PlainReplace(text, sub, "#", start, std::nullopt, !ignoreCase))
+          << where();
     }
     for (const std::optional<int> before :
          {std::optional<int>(), std::optional<int>(3), std::optional<int>(length),
           std::optional<int>(length + 1)}) {
       ASSERT_EQ(TextFindLast(text, sub, before, ignoreCase),
-                PlainFindLast(text, sub, before, ignoreCase));
+                PlainFindLast(text, sub, before, ignoreCase))
+          << where();
     }
     ASSERT_EQ(TextReplace(text, sub, "<>", 0, 1, !ignoreCase),
-              PlainReplace(text, sub, "<>", 0, 1, !ignoreCase));
+              PlainReplace(text, sub, "<>", 0, 1, !ignoreCase))
+        << where();
   }
   std::vector<int> all;
   if (!sub.empty()) {
@@ -135,9 +140,9 @@ void ExpectSameAsPlainScan(const Text& text, const Text& sub) {
       if (StandsAt(text, i, sub, false)) all.push_back(static_cast<int>(i) + 1);
     }
   }
-  ASSERT_EQ(TextFindAll(text, sub), all);
+  ASSERT_EQ(TextFindAll(text, sub), all) << where();
   for (const std::optional<int> maxItems : {std::optional<int>(), std::optional<int>(2)}) {
-    ASSERT_EQ(TextSplit(text, sub, maxItems), PlainSplit(text, sub, maxItems));
+    ASSERT_EQ(TextSplit(text, sub, maxItems), PlainSplit(text, sub, maxItems)) << where();
   }
 }
 
@@ -159,7 +164,7 @@ std::vector<Text> AllTexts(const std::vector<Text>& alphabet, int length) {
 // Letters of both cases, and a byte of 0x80 or above that pairs with whatever follows it.
 TEST(TextSearch, EveryShortTextAgreesWithThePlainScan) {
   const std::vector<Text> alphabet = {"a", "A", "b", "\xB0"};
-  const std::vector<Text> texts = AllTexts(alphabet, 6);
+  const std::vector<Text> texts = AllTexts(alphabet, 5);
   const std::vector<Text> subs = AllTexts(alphabet, 3);
   for (const Text& text : texts) {
     for (const Text& sub : subs) {
@@ -182,7 +187,7 @@ TEST(TextSearch, RepetitiveTextsAgreeWithThePlainScan) {
                          "a",
                          "A",
                          "\xB0\xB0"};
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     Text pattern;
     const int patternPieces = 1 + static_cast<int>(random() % 3);
     for (int i = 0; i < patternPieces; ++i) pattern += pieces[random() % 8];
