@@ -251,6 +251,9 @@ int main(int argc, char** argv) {
           name.c_str(),
           [prepare = workload.prepare, size](benchmark::State& state) {
             const std::function<void()> work = prepare(size);
+            // Once untimed: the first run touches fresh memory and pays its page faults, which
+            // later runs do not; a row of a single timed run would time them alone.
+            work();
             for (auto _ : state) work();
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
           })
