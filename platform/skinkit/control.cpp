@@ -16,18 +16,6 @@
 namespace skinkit {
 namespace {
 
-// Local stand-ins for the Windows faces that forms name, in order of preference.
-struct FaceSubstitution {
-  const char* face;  // UTF-8
-  const char* standIns[3];
-};
-constexpr FaceSubstitution kFaceSubstitutions[] = {
-    {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91",  // 微软雅黑
-     {"Microsoft YaHei", "Noto Sans CJK SC", "Noto Sans"}},
-    {"\xE5\xAE\x8B\xE4\xBD\x93",  // 宋体
-     {"SimSun", "Noto Serif CJK SC", "Noto Serif"}},
-};
-
 bool TypeFits(PropertyType type, const Value& value) {
   switch (type) {
     case PropertyType::kInt:
@@ -99,7 +87,7 @@ bool Control::SetProperty(int number, const Value& value) {
 void Control::ApplyVisible(bool visible) { setVisible(visible); }
 
 void Initialise() {
-  for (const FaceSubstitution& s : kFaceSubstitutions) {
+  for (const FaceSubstitution& s : FaceSubstitutions()) {
     QStringList standIns;
     for (const char* f : s.standIns) standIns << QString::fromUtf8(f);
     QFont::insertSubstitutions(QString::fromUtf8(s.face), standIns);
@@ -107,7 +95,7 @@ void Initialise() {
 }
 
 void Release() {
-  for (const FaceSubstitution& s : kFaceSubstitutions) {
+  for (const FaceSubstitution& s : FaceSubstitutions()) {
     QFont::removeSubstitutions(QString::fromUtf8(s.face));
   }
 }

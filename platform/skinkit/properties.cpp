@@ -81,6 +81,13 @@ constexpr Property kWindowExProperties[] = {
 };
 static_assert(std::size(kWindowExProperties) == WindowExProperty::kPropertyCount);
 
+constexpr FaceSubstitution kFaceSubstitutions[] = {
+    {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91",  // 微软雅黑
+     {"Microsoft YaHei", "Noto Sans CJK SC", "Noto Sans"}},
+    {"\xE5\xAE\x8B\xE4\xBD\x93",  // 宋体
+     {"SimSun", "Noto Serif CJK SC", "Noto Serif"}},
+};
+
 bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 std::u16string_view Trimmed(std::u16string_view s) {
@@ -143,6 +150,8 @@ std::span<const std::uint8_t> DescriptorPicture(const SkinPackage& p, const char
 std::span<const Property> LabelExProperty::List() { return kLabelExProperties; }
 std::span<const Property> ButtonExProperty::List() { return kButtonExProperties; }
 std::span<const Property> WindowExProperty::List() { return kWindowExProperties; }
+
+std::span<const FaceSubstitution> FaceSubstitutions() { return kFaceSubstitutions; }
 
 int PropertyNumber(std::span<const Property> list, std::string_view name) {
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -123,6 +123,17 @@ struct WindowExProperty {
 // Returns the number of the property called `name` in `list`, or -1.
 [[nodiscard]] int PropertyNumber(std::span<const Property> list, std::string_view name);
 
+// Stand-ins for the Windows faces that forms name, for where the face is not installed, in order
+// of preference. Faces are UTF-8.
+struct FaceSubstitution {
+  const char* face;
+  const char* standIns[3];
+};
+
+// FaceSubstitutions()
+// Returns the kit's face substitutions.
+[[nodiscard]] std::span<const FaceSubstitution> FaceSubstitutions();
+
 // A font setting taken apart: "face,size[,weight[,italic[,underline]]]". An empty face, and a
 // size or weight of 0, keep the default.
 struct FontSetting {
