@@ -5,8 +5,10 @@
 
 #include "platform/skinkit/window_ex.h"
 
+#include <QBuffer>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -85,17 +87,27 @@ QColor DescriptorColor(const SkinPackage& p, const char* key, const QColor& fall
   return c.isValid() ? c : fallback;
 }
 
+// Decodes `bytes` as a picture of format `format` ("PNG", "ICO") and nothing else; an empty
+// pixmap when they are not one. The reader does not probe for other formats: when it may, Qt
+// loads every image-format plugin on the first picture to ask each whether it reads the data.
+QPixmap DecodePicture(std::span<const std::uint8_t> bytes, const char* format) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return QPixmap();
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
 // The picture that descriptor key `key` names, for a picture of `states` states side by side.
 std::optional<QPixmap> DescriptorPicture(const SkinPackage& p, const char* key) {
   auto it = p.descriptor.find(key);
   if (it == p.descriptor.end()) return std::nullopt;
   auto entry = p.entries.find(it->second);
   if (entry == p.entries.end()) return std::nullopt;
-  QPixmap pixmap;
-  if (entry->second.size() > static_cast<std::size_t>(INT32_MAX) ||
-      !pixmap.loadFromData(entry->second.data(), static_cast<uint>(entry->second.size()), "PNG")) {
-    return std::nullopt;
-  }
+  QPixmap pixmap = DecodePicture(entry->second, "PNG");
+  if (pixmap.isNull()) return std::nullopt;
   return pixmap;
 }
 
@@ -447,14 +459,7 @@ void WindowEx::LoadSkins() {
   }
 }
 
-void WindowEx::LoadIcon() {
-  const std::span<const std::uint8_t> file = bytes(kIcon);
-  QPixmap icon;
-  if (!file.empty() && file.size() <= static_cast<std::size_t>(INT32_MAX)) {
-    (void)icon.loadFromData(file.data(), static_cast<uint>(file.size()), "ICO");
-  }
-  icon_ = icon;
-}
+void WindowEx::LoadIcon() { icon_ = DecodePicture(bytes(kIcon), "ICO"); }
 
 void WindowEx::ApplyToWindow() {
   QWidget* window = parentWidget();
