@@ -12,11 +12,23 @@
 // Redirects are followed here rather than by libcurl, so that the send knows which response is
 // the final one and the WinINet rules on schemes and limits apply. Cookies live in one libcurl
 // share for the whole process; a request without INTERNET_FLAG_NO_COOKIES uses it.
+//
+// The receive time-out is WinINet's: the request fails once nothing has moved on its connections
+// for 30 s, however long it has been running. libcurl's low-speed limit measures an average
+// instead and would cut off a server that sends a byte every two seconds, so the layer watches
+// its own sockets: the kernel's time since the last data came in (TCP_INFO) and the count of
+// bytes sent.
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -36,9 +48,10 @@ namespace {
 constexpr std::size_t kBufferLimit = 256 * 1024;
 // libcurl's receive buffer per transfer.
 constexpr long kReceiveBufferSize = 128 * 1024;
-// WinINet's time-outs: 60 s to connect; a receive that brings nothing for 30 s ends the transfer.
+// WinINet's time-outs: 60 s to connect (TLS and a proxy tunnel included); once connected, 30 s in
+// which nothing comes in and nothing goes out end the transfer.
 constexpr long kConnectTimeoutSeconds = 60;
-constexpr long kReceiveTimeoutSeconds = 30;
+constexpr std::chrono::seconds kReceiveTimeout{30};
 // Redirects followed by one send before it gives up.
 constexpr int kMaxRedirects = 10;
 
@@ -380,6 +393,9 @@ class RequestHandle : public Handle {
   bool StartTransfer(const CurlUrl& url);
   void EndTransfer();
   void Pump();
+  // True once the connected transfer has moved no byte for kReceiveTimeout; it is then ended
+  // with a time-out.
+  bool TimedOut();
   void ResetResponse();
   // Decides what the send does with a complete response: 0 hand it back, 1 follow its Location,
   // or an error code to fail the send with (the response stays readable).
@@ -387,6 +403,8 @@ class RequestHandle : public Handle {
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
+  static curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address);
+  static int OnCloseSocket(void* user, curl_socket_t socket);
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
@@ -413,6 +431,12 @@ class RequestHandle : public Handle {
   bool paused_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
+
+  // For the receive time-out: the sockets of this request's connections, the last moment the
+  // transfer was seen to move, and the bytes sent by then.
+  std::vector<curl_socket_t> sockets_;
+  std::chrono::steady_clock::time_point movedAt_;
+  curl_off_t sentSeen_ = 0;
 };
 
 void RequestHandle::ResetResponse() {
@@ -465,6 +489,8 @@ bool RequestHandle::StartTransfer(const CurlUrl& url) {
     return false;
   }
   ResetResponse();
+  movedAt_ = std::chrono::steady_clock::now();
+  sentSeen_ = 0;
   legSecure_ = EqualsIgnoreCase(url.Get(CURLUPART_SCHEME), "https");
 
   CURL* e = easy_;
@@ -476,8 +502,10 @@ bool RequestHandle::StartTransfer(const CurlUrl& url) {
   curl_easy_setopt(e, CURLOPT_HTTP09_ALLOWED, 1L);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kReceiveTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -569,6 +597,36 @@ void RequestHandle::Pump() {
   }
 }
 
+bool RequestHandle::TimedOut() {
+  const auto now = std::chrono::steady_clock::now();
+  curl_off_t connected = 0;
+  if (curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &connected) != CURLE_OK ||
+      connected == 0) {
+    movedAt_ = now;  // still connecting: the connect time-out applies
+    return false;
+  }
+  curl_off_t sent = 0;
+  if (curl_easy_getinfo(easy_, CURLINFO_SIZE_UPLOAD_T, &sent) == CURLE_OK && sent != sentSeen_) {
+    sentSeen_ = sent;
+    movedAt_ = now;
+  }
+  for (curl_socket_t socket : sockets_) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+        length >= offsetof(tcp_info, tcpi_last_data_recv) + sizeof info.tcpi_last_data_recv) {
+      movedAt_ = std::max(movedAt_, now - std::chrono::milliseconds(info.tcpi_last_data_recv));
+    }
+  }
+  if (now - movedAt_ < kReceiveTimeout) {
+    return false;
+  }
+  EndTransfer();
+  done_ = true;
+  result_ = CURLE_OPERATION_TIMEDOUT;
+  return true;
+}
+
 DWORD RequestHandle::RedirectDecision(std::unique_ptr<CurlUrl>* next) const {
   bool redirect =
       status_ == 301 || status_ == 302 || status_ == 303 || status_ == 307 || status_ == 308;
@@ -644,7 +702,7 @@ BOOL RequestHandle::Send(std::string_view headerBlock, const void* optional, DWO
     }
     while (!headersComplete_ && !done_) {
       Pump();
-      if (!headersComplete_ && !done_) {
+      if (!headersComplete_ && !done_ && !TimedOut()) {
         curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
       }
     }
@@ -693,6 +751,9 @@ BOOL RequestHandle::Read(void* buffer, DWORD toRead, DWORD* read) {
     SetError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
     return FALSE;
   }
+  // The time-out counts within this call: the time the caller took between two reads is not
+  // the server's silence.
+  movedAt_ = std::chrono::steady_clock::now();
   unsigned char* out = static_cast<unsigned char*>(buffer);
   DWORD given = 0;
   while (given < toRead) {
@@ -708,7 +769,7 @@ BOOL RequestHandle::Read(void* buffer, DWORD toRead, DWORD* read) {
       }
       if (buffer_.empty()) {
         Pump();
-        if (buffer_.empty() && !done_) {
+        if (buffer_.empty() && !done_ && !TimedOut()) {
           curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
       }
@@ -814,6 +875,21 @@ std::size_t RequestHandle::OnBody(char* data, std::size_t size, std::size_t coun
   }
   self->buffer_.insert(self->buffer_.end(), data, data + total);
   return total;
+}
+
+curl_socket_t RequestHandle::OnOpenSocket(void* user, curlsocktype /*purpose*/,
+                                          curl_sockaddr* address) {
+  curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+  if (socket != CURL_SOCKET_BAD) {
+    static_cast<RequestHandle*>(user)->sockets_.push_back(socket);
+  }
+  return socket;
+}
+
+int RequestHandle::OnCloseSocket(void* user, curl_socket_t socket) {
+  auto& sockets = static_cast<RequestHandle*>(user)->sockets_;
+  sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+  return close(socket);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -215,6 +216,30 @@ TlsFiles TestCa::SelfSigned(const std::string& name, const std::string& san) {
   return files;
 }
 
+TlsFiles TestCa::IssueDated(const std::string& name, const std::string& san,
+                            const std::string& notBefore, const std::string& notAfter) {
+  // "openssl x509" takes no start date; "openssl ca" does, with a small database of its own.
+  std::string base = dir_.path() + "/" + name;
+  TlsFiles files{base + ".pem", base + ".key"};
+  std::string db = base + "-ca";
+  std::filesystem::create_directories(db);
+  WriteFile(db + "/index.txt", "");
+  WriteFile(db + "/ca.conf", "[ca]\ndefault_ca = dated\n[dated]\ndatabase = " + db +
+                                 "/index.txt\nnew_certs_dir = " + db + "\nrand_serial = yes\n" +
+                                 "default_md = sha256\npolicy = any\nunique_subject = no\n" +
+                                 "[any]\ncommonName = supplied\n");
+  WriteFile(base + ".ext", "subjectAltName=" + san + "\nbasicConstraints=CA:FALSE\n");
+  Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+       "-keyout", files.key, "-out", base + ".csr", "-subj", "/CN=" + name},
+      dir_.path() + "/openssl.log");
+  Run({"openssl",       "ca",          "-batch", "-notext",         "-config",
+       db + "/ca.conf", "-cert",       caFile_,  "-keyfile",        caKey_,
+       "-in",           base + ".csr", "-out",   files.certificate, "-startdate",
+       notBefore,       "-enddate",    notAfter, "-extfile",        base + ".ext"},
+      dir_.path() + "/openssl.log");
+  return files;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 std::string StandardLocations() {
@@ -343,7 +368,60 @@ std::string TinyproxyServer::Log() const { return ReadFile(dir_.path() + "/tinyp
 
 // ---------------------------------------------------------------------------------------------
 
-ScriptedServer::ScriptedServer(std::string response) : response_(std::move(response)) {
+bool ScriptedConnection::Send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (*stopping_) {
+      return false;
+    }
+    pollfd writable{socket_, POLLOUT, 0};
+    if (poll(&writable, 1, 50) <= 0) {
+      continue;
+    }
+    ssize_t n = send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) {
+      return false;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ScriptedConnection::SendSlowly(const std::string& bytes, int gap) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0 && !Hold(gap)) {
+      return false;
+    }
+    if (!Send(bytes.substr(i, 1))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptedConnection::Hold(int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (auto now = std::chrono::steady_clock::now(); now < deadline;
+       now = std::chrono::steady_clock::now()) {
+    if (*stopping_) {
+      return false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    // A hang-up shows without reading what the client may still be sending.
+    pollfd hangup{socket_, POLLRDHUP, 0};
+    if (poll(&hangup, 1, static_cast<int>(std::min<long>(left + 1, 20))) > 0 &&
+        (hangup.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+ScriptedServer::ScriptedServer(std::string response)
+    : ScriptedServer(
+          [response = std::move(response)](ScriptedConnection& c) { c.Send(response); }) {}
+
+ScriptedServer::ScriptedServer(Handler handler) : handler_(std::move(handler)) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   int yes = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -366,6 +444,11 @@ std::string ScriptedServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::vector<std::string> ScriptedServer::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
 void ScriptedServer::Serve() {
   while (!stopping_) {
     pollfd waiting{listener_, POLLIN, 0};
@@ -376,7 +459,8 @@ void ScriptedServer::Serve() {
     if (client < 0) {
       continue;
     }
-    std::string request;
+    ScriptedConnection connection(client, &stopping_);
+    std::string& request = connection.request_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (request.find("\r\n\r\n") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline && !stopping_) {
@@ -391,14 +475,11 @@ void ScriptedServer::Serve() {
       }
       request.append(chunk, static_cast<std::size_t>(n));
     }
-    std::size_t sent = 0;
-    while (sent < response_.size()) {
-      ssize_t n = send(client, response_.data() + sent, response_.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) {
-        break;
-      }
-      sent += static_cast<std::size_t>(n);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(request);
     }
+    handler_(connection);
     shutdown(client, SHUT_RDWR);
     close(client);
   }

@@ -5,8 +5,8 @@
 // - NginxServer: nginx with the echo module, plain HTTP or HTTPS;
 // - TestCa: a certificate authority made with the openssl tool, and certificates it signs;
 // - TinyproxyServer: a real HTTP proxy;
-// - ScriptedServer: a TCP server that answers every connection with fixed bytes, for responses
-//   that no real server sends (broken status lines, truncated bodies).
+// - ScriptedServer: a TCP server whose handler writes each answer by hand, for responses that no
+//   real server sends (broken status lines, truncated bodies, a byte at a time, stalls).
 // Everything listens on 127.0.0.1 only.
 
 #ifndef TESTS_INTEGRATION_SUPPORT_SERVERS_H_
@@ -15,7 +15,9 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +82,10 @@ class TestCa {
   TlsFiles Issue(const std::string& name, const std::string& san);
   // A self-signed certificate for `san` that this CA did not sign.
   TlsFiles SelfSigned(const std::string& name, const std::string& san);
+  // A certificate signed by this CA for `san`, valid only from `notBefore` to `notAfter`
+  // (both "YYYYMMDDHHMMSSZ"), e.g. one that expired long ago.
+  TlsFiles IssueDated(const std::string& name, const std::string& san, const std::string& notBefore,
+                      const std::string& notAfter);
 
  private:
   TempDir dir_;
@@ -148,25 +154,58 @@ class TinyproxyServer {
   std::unique_ptr<ChildProcess> process_;
 };
 
-// Answers every connection on 127.0.0.1 with `response` once the request's header block has
-// arrived (or after 2 s), then closes the connection.
+// One accepted connection of a ScriptedServer, as its handler sees it. Every call ends early
+// when the server is being stopped; Send() and Hold() also when the client has gone.
+class ScriptedConnection {
+ public:
+  ScriptedConnection(int socket, const std::atomic<bool>* stopping)
+      : socket_(socket), stopping_(stopping) {}
+  // The request as far as it had arrived when the handler was called: its header block (read
+  // until the empty line, for at most 2 s) and whatever body came with it.
+  const std::string& request() const { return request_; }
+  // Sends `bytes`; false when the client is gone or the server stops.
+  bool Send(const std::string& bytes);
+  // Sends `bytes` one at a time with `gap` milliseconds between two bytes.
+  bool SendSlowly(const std::string& bytes, int gap);
+  // Sends nothing for `milliseconds` and reads nothing more of the request; returns false when
+  // the client closed the connection first (or the server stops), true when the time ran out.
+  bool Hold(int milliseconds);
+
+ private:
+  friend class ScriptedServer;
+  int socket_;
+  const std::atomic<bool>* stopping_;
+  std::string request_;
+};
+
+// A TCP server on 127.0.0.1 that takes one connection at a time: it reads the request's header
+// block (ScriptedConnection::request()), calls the handler, then closes the connection.
 class ScriptedServer {
  public:
+  using Handler = std::function<void(ScriptedConnection&)>;
+
+  // Answers every connection with `response`.
   explicit ScriptedServer(std::string response);
+  explicit ScriptedServer(Handler handler);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   int port() const { return port_; }
+  // "http://127.0.0.1:port" + path.
   std::string Url(const std::string& path) const;
+  // The requests received so far, one entry per connection, as request() saw them.
+  std::vector<std::string> Requests() const;
 
  private:
   void Serve();
 
-  std::string response_;
+  Handler handler_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
   std::thread thread_;
 };
 
