@@ -17,11 +17,16 @@
 //           there by itself).
 // The program is then ended (SIGTERM) and its window's destruction awaited before the next run.
 // The two programs run alternately, one warm-up run each first (not counted), each run a fresh
-// process with the same environment. Reported: the median of each mark, and their ratios.
+// process with the same environment. Reported: the median of each mark, and their ratios; the
+// goal is judged on the drawn mark, the window as a user first sees it. (The mapped mark alone
+// can mislead: where no session bus answers, Qt's accessibility bridge waits for one when the
+// first widget is shown, which is one of the shell's controls before its window is mapped but
+// the bare window itself after it is mapped; both wait before their first frame.)
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +71,7 @@ std::optional<XServer> StartXvfb() {
   if (pipe(fds) != 0) return std::nullopt;
   const pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the benchmark, however it ends
     close(fds[0]);
     const int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0) dup2(devNull, STDERR_FILENO);
@@ -222,7 +228,11 @@ class Observer {
     while (true) {
       xcb_generic_event_t* event = NextEvent(deadline);
       if (event == nullptr) {
-        if (Clock::now() >= deadline || waitpid(child, nullptr, WNOHANG) == child) {
+        siginfo_t info{};
+        // Has the child ended? Asked without reaping it: the caller collects it.
+        if (Clock::now() >= deadline ||
+            (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == child)) {
           return std::nullopt;
         }
         continue;
@@ -475,13 +485,10 @@ int main(int argc, char** argv) {
       " right after the drawn mark)\n\n");
   const double mappedRatio = mapped[1] / mapped[0];
   const double drawnRatio = drawn[1] / drawn[0];
+  std::printf("start-up ratio webclient-shell / bare Qt window, until mapped: %.3f\n", mappedRatio);
   std::printf(
-      "start-up ratio webclient-shell / bare Qt window, until shown: %.3f "
-      "(goal <= %.1f: %s)\n",
-      mappedRatio, kGoal, mappedRatio <= kGoal ? "met" : "missed");
-  std::printf(
-      "start-up ratio webclient-shell / bare Qt window, until drawn: %.3f "
-      "(goal <= %.1f: %s)\n",
+      "start-up ratio webclient-shell / bare Qt window, until its first frame is on "
+      "screen: %.3f (goal <= %.1f: %s)\n",
       drawnRatio, kGoal, drawnRatio <= kGoal ? "met" : "missed");
   return 0;
 }
