@@ -390,8 +390,9 @@ std::vector<double> Column(const Subject& s, double Marks::*field) {
 }
 
 void PrintFailure(const Subject& s) {
-  std::fprintf(stderr, "startup_bench: %s showed no %d x %d window within %lld s\n", s.label,
-               kWidth, kHeight, static_cast<long long>(kRunTimeout.count()));
+  std::fprintf(stderr,
+               "startup_bench: %s showed no %d x %d window (it ended first, or %lld s passed)\n",
+               s.label, kWidth, kHeight, static_cast<long long>(kRunTimeout.count()));
   std::ifstream log(s.log);
   std::stringstream text;
   text << log.rdbuf();
