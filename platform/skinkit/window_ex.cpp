@@ -5,8 +5,10 @@
 
 #include "platform/skinkit/window_ex.h"
 
+#include <QBuffer>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -25,13 +27,19 @@ constexpr int kTitleGap = 8;  // between the icon and the title, and the title a
 
 QColor Rgb(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb) | 0xFF000000u); }
 
-// The picture in `png`, or nothing when there is none or it does not decode.
-std::optional<QPixmap> DecodePicture(std::span<const std::uint8_t> png) {
-  QPixmap pixmap;
-  if (png.empty() || png.size() > static_cast<std::size_t>(INT32_MAX) ||
-      !pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) {
-    return std::nullopt;
-  }
+// Decodes `bytes` as a picture of format `format` ("PNG", "ICO") and nothing else; nothing when
+// they are not one. The reader does not probe for other formats: when it may, Qt loads every
+// image-format plugin on the first picture to ask each whether it reads the data.
+std::optional<QPixmap> DecodePicture(std::span<const std::uint8_t> bytes,
+                                     const char* format = "PNG") {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  QPixmap pixmap = QPixmap::fromImage(reader.read());
+  if (pixmap.isNull()) return std::nullopt;
   return pixmap;
 }
 
@@ -376,14 +384,7 @@ void WindowEx::LoadSkins() {
   }
 }
 
-void WindowEx::LoadIcon() {
-  const std::span<const std::uint8_t> file = bytes(kIcon);
-  QPixmap icon;
-  if (!file.empty() && file.size() <= static_cast<std::size_t>(INT32_MAX)) {
-    (void)icon.loadFromData(file.data(), static_cast<uint>(file.size()), "ICO");
-  }
-  icon_ = icon;
-}
+void WindowEx::LoadIcon() { icon_ = DecodePicture(bytes(kIcon), "ICO").value_or(QPixmap()); }
 
 void WindowEx::ApplyToWindow() {
   QWidget* window = parentWidget();
