@@ -8,9 +8,10 @@
 
 #include <cstddef>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "web/text_set_internal.h"
 
 namespace {
 
@@ -75,12 +76,11 @@ Text RemoveDuplicateItems(const Text& text, const std::optional<Text>& delimiter
   const TextList items = TextSplit(text, separator);
 
   // Views into `items`, which outlives the set.
-  std::unordered_set<std::string_view> taken;
-  taken.reserve(items.size());
+  web_detail::TextSet taken(items.size());
   Text output;
   output.reserve(static_cast<std::size_t>(TextLength(text)) + separator.size());
   for (const Text& item : items) {
-    if (taken.insert(item).second) {
+    if (taken.Insert(item)) {
       output += item;
       output += separator;
     }
