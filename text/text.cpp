@@ -2,6 +2,8 @@
 //
 // The text primitives. Every routine works on the text up to its first NUL (Chars()), and every
 // scan over characters goes through NextChar(), the one place that knows how GBK bytes pair up.
+// The searches (TextFind, TextFindLast, TextReplace, TextSplit) go through SubTextSearch, which
+// costs time linear in the text however the text and the sub-text repeat themselves.
 
 #include "text/text.h"
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,30 +41,78 @@ bool IsSpaceChar(std::string_view s, std::size_t i, std::size_t length) {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool MatchesAt(std::string_view s, std::size_t i, std::string_view sub, bool ignoreCase) {
-  if (i + sub.size() > s.size()) return false;
-  if (!ignoreCase) return s[i] == sub[0] && std::memcmp(s.data() + i, sub.data(), sub.size()) == 0;
-  for (std::size_t k = 0; k < sub.size(); ++k) {
-    if (FoldAscii(s[i + k]) != FoldAscii(sub[k])) return false;
+// A sub-text prepared for a search. The text is read once, byte by byte, against the sub-text's
+// border table (Knuth-Morris-Pratt: for each q, the length of the longest proper prefix of the
+// sub-text's first q + 1 bytes that is also a suffix of them), so that after a mismatch or a match
+// the search goes on without reading a byte twice. A match counts only where a character begins;
+// those positions are stepped through alongside the matches, never behind them, so a search costs
+// time linear in the text and the sub-text whatever bytes they hold.
+class SubTextSearch {
+ public:
+  SubTextSearch(std::string_view sub, bool ignoreCase) : ignoreCase_(ignoreCase) {
+    if (ignoreCase_) {
+      folded_.assign(sub);
+      for (char& c : folded_) c = FoldAscii(c);
+      sub_ = folded_;
+    } else {
+      sub_ = sub;
+    }
+    // The first byte can be looked for with memchr() unless it is a letter that case folds.
+    skipToFirstByte_ = !ignoreCase_ || !(sub_[0] >= 'a' && sub_[0] <= 'z');
+    border_.assign(sub_.size(), 0);
+    std::size_t q = 0;
+    for (std::size_t i = 1; i < sub_.size(); ++i) {
+      while (q > 0 && sub_[i] != sub_[q]) q = border_[q - 1];
+      if (sub_[i] == sub_[q]) ++q;
+      border_[i] = q;
+    }
   }
-  return true;
-}
+  SubTextSearch(const SubTextSearch&) = delete;
+  SubTextSearch& operator=(const SubTextSearch&) = delete;
 
-// Returned by a scan's visitor to end the scan.
-constexpr std::size_t kStop = std::numeric_limits<std::size_t>::max();
-
-// Calls `at(i)` for every position from `from` on where a character begins, stepping character by
-// character, until `at` returns false or the scan ends (at the end, or at a lone high byte there).
-// `at` returns how far to advance: 0 for one character, a byte count to skip a match, or kStop.
-template <typename Visit>
-void ScanChars(std::string_view s, std::size_t from, Visit at) {
-  std::size_t i = from;
-  while (i < s.size() && !IsLoneHighByte(s, i)) {
-    const std::size_t skip = at(i);
-    if (skip == kStop) return;
-    i += skip != 0 ? skip : NextChar(s, i);
+  // Calls `at(i)` for every position i at or after `from` where a scan beginning at `from` tries a
+  // match (character by character; a lone high byte at the end of `s` ends the scan) and the
+  // sub-text stands wholly in front of `limit`, overlapping matches included, in order, until `at`
+  // returns false.
+  template <typename Visit>
+  void ForEach(std::string_view s, std::size_t from, std::size_t limit, Visit at) const {
+    const std::size_t m = sub_.size();
+    std::size_t q = 0;            // bytes of the sub-text matched in front of j
+    std::size_t boundary = from;  // a character start, never behind the last match checked
+    for (std::size_t j = from; j < limit; ++j) {
+      if (q == 0 && skipToFirstByte_) {
+        const void* hit = std::memchr(s.data() + j, sub_[0], limit - j);
+        if (hit == nullptr) return;
+        j = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+      }
+      const char c = ignoreCase_ ? FoldAscii(s[j]) : s[j];
+      while (q > 0 && sub_[q] != c) q = border_[q - 1];
+      if (sub_[q] == c) ++q;
+      if (q < m) continue;
+      const std::size_t start = j + 1 - m;
+      while (boundary < start) boundary += NextChar(s, boundary);
+      if (boundary == start && !IsLoneHighByte(s, start) && !at(start)) return;
+      q = border_[m - 1];
+    }
   }
-}
+
+  // Returns the first position that ForEach() over the whole of `s` visits, or npos.
+  std::size_t FindFrom(std::string_view s, std::size_t from) const {
+    std::size_t found = std::string_view::npos;
+    ForEach(s, from, s.size(), [&](std::size_t i) {
+      found = i;
+      return false;
+    });
+    return found;
+  }
+
+ private:
+  bool ignoreCase_;
+  std::string folded_;    // the folded sub-text, when case is ignored
+  std::string_view sub_;  // the bytes to match: the caller's sub-text, or folded_
+  bool skipToFirstByte_ = false;
+  std::vector<std::size_t> border_;
+};
 
 // Rebuilds `text` character by character: `map` gets each whole character and appends what it
 // becomes. A lone high byte at the end is appended as it is unless `dropLoneHighByte`.
@@ -83,14 +134,15 @@ Text MapChars(const Text& text, bool dropLoneHighByte, Map map) {
   return out;
 }
 
+// Copies the text and changes its one-byte letters in place, stepping over characters as MapChars()
+// does; a lone high byte at the end is no letter and stays.
 Text MapAsciiLetters(const Text& text, char from, char to) {
-  return MapChars(text, /*dropLoneHighByte=*/false, [&](std::string_view c, Text& out) {
-    if (c.size() == 1 && c[0] >= from && c[0] <= from + 25) {
-      out += static_cast<char>(c[0] - from + to);
-    } else {
-      out += c;
-    }
-  });
+  Text out(Chars(text));
+  const std::string_view s = out;
+  for (std::size_t i = 0; i < s.size(); i += NextChar(s, i)) {
+    if (out[i] >= from && out[i] <= from + 25) out[i] = static_cast<char>(out[i] - from + to);
+  }
+  return out;
 }
 
 std::size_t ClampCount(int n, std::size_t size) {
@@ -123,34 +175,39 @@ int TextFind(const Text& text, const Text& sub, int start, bool ignoreCase) {
   const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
   if (from >= s.size()) return -1;
   if (needle.empty()) return 1;
-  int found = -1;
-  ScanChars(s, from, [&](std::size_t i) -> std::size_t {
-    if (i + needle.size() > s.size()) return kStop;
-    if (!MatchesAt(s, i, needle, ignoreCase)) return 0;
-    found = static_cast<int>(i) + 1;
-    return kStop;
-  });
-  return found;
+  const std::size_t found = SubTextSearch(needle, ignoreCase).FindFrom(s, from);
+  return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
 }
 
 int TextFindLast(const Text& text, const Text& sub, std::optional<int> before, bool ignoreCase) {
   const std::string_view all = Chars(text);
   if (before && *before <= 1) return -1;
   // Only the bytes in front of `before` are searched.
-  const std::string_view s =
-      before ? all.substr(0, std::min(static_cast<std::size_t>(*before) - 1, all.size())) : all;
+  const std::size_t limit =
+      before ? std::min(static_cast<std::size_t>(*before) - 1, all.size()) : all.size();
   const std::string_view needle = Chars(sub);
-  if (s.empty()) return -1;
+  if (limit == 0) return -1;
   if (needle.empty()) return 1;
   int last = -1;
   // Characters are stepped over the whole text: cutting it at `before` must not turn the first
   // byte of a character into a lone byte that stops the scan early.
-  ScanChars(all, 0, [&](std::size_t i) -> std::size_t {
-    if (i + needle.size() > s.size()) return kStop;
-    if (MatchesAt(s, i, needle, ignoreCase)) last = static_cast<int>(i) + 1;
-    return 0;
+  SubTextSearch(needle, ignoreCase).ForEach(all, 0, limit, [&](std::size_t i) {
+    last = static_cast<int>(i) + 1;
+    return true;
   });
   return last;
+}
+
+std::vector<int> TextFindAll(const Text& text, const Text& sub) {
+  const std::string_view s = Chars(text);
+  const std::string_view needle = Chars(sub);
+  std::vector<int> positions;
+  if (needle.empty()) return positions;
+  SubTextSearch(needle, /*ignoreCase=*/false).ForEach(s, 0, s.size(), [&](std::size_t i) {
+    positions.push_back(static_cast<int>(i) + 1);
+    return true;
+  });
+  return positions;
 }
 
 Text TextReplace(const Text& text, const Text& oldText, const Text& newText, int start,
@@ -161,17 +218,20 @@ Text TextReplace(const Text& text, const Text& oldText, const Text& newText, int
   const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
   if (s.empty() || needle.empty() || from >= s.size() || (count && *count <= 0)) return Text(s);
 
+  const SubTextSearch search(needle, !caseSensitive);
   std::size_t remaining = count ? static_cast<std::size_t>(*count) : s.size() + 1;
-  Text out(s.substr(0, from));
-  std::size_t copied = from;  // bytes of `s` already in `out`
-  ScanChars(s, from, [&](std::size_t i) -> std::size_t {
-    if (i + needle.size() > s.size()) return kStop;
-    if (!MatchesAt(s, i, needle, !caseSensitive)) return 0;
+  Text out;
+  out.reserve(s.size());  // enough unless the replacements make the text longer
+  out.append(s.substr(0, from));
+  std::size_t copied = from;  // bytes of `s` already in `out`; the scan resumes here
+  while (remaining > 0) {
+    const std::size_t i = search.FindFrom(s, copied);
+    if (i == std::string_view::npos) break;
     out.append(s.substr(copied, i - copied));
     out.append(replacement);
     copied = i + needle.size();
-    return --remaining == 0 ? kStop : needle.size();
-  });
+    --remaining;
+  }
   out.append(s.substr(copied));
   return out;
 }
@@ -187,14 +247,14 @@ TextList TextSplit(const Text& text, const Text& delimiter, std::optional<int> m
     items.emplace_back(s);
     return items;
   }
-  std::size_t pieceStart = 0;
-  ScanChars(s, 0, [&](std::size_t i) -> std::size_t {
-    if (i + delim.size() > s.size()) return kStop;
-    if (!MatchesAt(s, i, delim, /*ignoreCase=*/false)) return 0;
+  const SubTextSearch search(delim, /*ignoreCase=*/false);
+  std::size_t pieceStart = 0;  // the scan resumes here, behind each delimiter
+  while (items.size() < limit) {
+    const std::size_t i = search.FindFrom(s, pieceStart);
+    if (i == std::string_view::npos) break;
     items.emplace_back(s.substr(pieceStart, i - pieceStart));
     pieceStart = i + delim.size();
-    return items.size() == limit ? kStop : delim.size();
-  });
+  }
   if (pieceStart < s.size() && items.size() < limit) items.emplace_back(s.substr(pieceStart));
   return items;
 }

@@ -70,6 +70,13 @@ using TextList = std::vector<Text>;
 [[nodiscard]] int TextFindLast(const Text& text, const Text& sub,
                                std::optional<int> before = std::nullopt, bool ignoreCase = false);
 
+// TextFindAll()
+// Returns the 1-based positions of every occurrence of `sub` in order, overlapping ones included:
+// each position that a scan from the beginning tries, stepping character by character, and at
+// which `sub` stands, as TextFindLast() sees them. An empty `sub` gives none. Reads the text once,
+// so that a caller that walks from occurrence to occurrence need not search again for each.
+[[nodiscard]] std::vector<int> TextFindAll(const Text& text, const Text& sub);
+
 // TextReplace()
 // Returns a copy of `text` in which the occurrences of `oldText`, found left to right from
 // `start` with character stepping, are replaced by `newText`; the scan resumes behind each

@@ -4,6 +4,8 @@
 
 #include "web/header_block.h"
 
+#include <string_view>
+
 namespace {
 
 const Text kLineBreak = "\r\n";
@@ -26,6 +28,29 @@ Text CapitalizeName(const Text& name) {
   return rebuilt;
 }
 
+// Cuts `block` into its lines at every CR LF, with the items TextSplit() would give: none for the
+// empty text, empty items for empty lines, none behind a final line break. The pair is looked for
+// byte by byte rather than character by character. In GBK text the two agree, since CR is never
+// the second byte of a character; but a lead byte left alone in front of a CR (a character cut in
+// half) would otherwise take the CR into its character and hide the line break, running two
+// lines together and letting the result end with CR LF.
+TextList SplitLines(const Text& block) {
+  const Text visible = TextLeft(block, TextLength(block));
+  const std::string_view rest(visible);
+  TextList lines;
+  std::size_t from = 0;
+  while (from < rest.size()) {
+    const std::size_t lineEnd = rest.find(kLineBreak, from);
+    if (lineEnd == std::string_view::npos) {
+      lines.emplace_back(rest.substr(from));
+      break;
+    }
+    lines.emplace_back(rest.substr(from, lineEnd - from));
+    from = lineEnd + kLineBreak.size();
+  }
+  return lines;
+}
+
 }  // namespace
 
 Text CapitalizeFirst(const Text& text) {
@@ -34,7 +59,7 @@ Text CapitalizeFirst(const Text& text) {
 
 Text NormalizeHeaders(const Text& block) {
   Text output;
-  for (const Text& line : TextSplit(block, kLineBreak)) {
+  for (const Text& line : SplitLines(block)) {
     if (TextFind(line, kNameEnd) == -1) {
       continue;
     }

@@ -18,8 +18,9 @@
 // there are exactly two pieces, else empty (an empty last piece does not count, so a line ending
 // in ": " keeps the value in front of it). The first byte of each "-"-separated word of the name
 // is upper-cased when it is an ASCII lower-case letter; a name ending in "-" loses that last "-".
-// Nothing is trimmed, merged or reordered, and no other byte changes. Searches step over GBK
-// two-byte characters whole.
+// Nothing is trimmed, merged or reordered, and no other byte changes. The block is cut into lines
+// at every CR LF byte pair, also one behind a lone lead byte, so the result never ends with CR LF
+// and no line of it holds one; the searches inside a line step over GBK two-byte characters whole.
 [[nodiscard]] Text NormalizeHeaders(const Text& block);
 
 // CapitalizeFirst()

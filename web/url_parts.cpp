@@ -4,6 +4,8 @@
 
 #include "web/url_parts.h"
 
+#include <vector>
+
 #include "web/marker_text.h"
 
 namespace {
@@ -45,19 +47,32 @@ Text HostByLabelCount(Text v, bool root, int labelCount) {
   }
 
   const int length = TextLength(v);
-  // Each pass moves to a dot strictly in front of the last one, so the walk ends after at most
-  // `length` passes, however large the count; once no dot is left it stays at -1.
+  // The walk from the end moves from dot to dot: TextFindLast(v, ".", position) is the last of the
+  // dots left in front of the position, dots[count - 1]. The dots are found once, so the walk costs
+  // time linear in the host however many labels it passes.
+  const std::vector<int> dots = TextFindAll(v, ".");
+  std::size_t count = dots.size();  // the dots in front of the walk's position
+  if (count > 0 && dots.back() >= length) {
+    --count;  // a dot at the very last byte is not in front of the starting position
+  }
+  // The last dot in front of the position, or -1; the walk then stands on that dot.
+  const auto stepBack = [&]() -> int {
+    if (count == 0) {
+      return -1;
+    }
+    return dots[--count];
+  };
   int position = length;
   for (int pass = 0; pass < labelCount && position != -1; ++pass) {
-    position = TextFindLast(v, ".", position);
+    position = stepBack();
   }
 
-  const int lastKept = TextFindLast(v, ".", position);
+  const int lastKept = position == -1 ? -1 : stepBack();
   if (root) {
     return TextRight(v, length - lastKept);
   }
   if (lastKept != -1) {
-    const int cut = TextFindLast(v, ".", lastKept);
+    const int cut = stepBack();
     if (cut != -1) {
       v = TextRight(v, length - cut);
     }

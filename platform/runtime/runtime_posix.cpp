@@ -16,7 +16,6 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "platform/runtime/form_data.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_testing.h"
+#include "platform/runtime/window_settings.h"
 #include "platform/skinkit/skinkit.h"
 
 namespace runtime {
@@ -133,97 +133,48 @@ void IdleTurn() {
   if (S().windows.empty() && S().loopRunning) PostQuitMessage(0);
 }
 
-std::optional<int> ParseInt(const Text& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || at != end) return std::nullopt;
-  return value;
-}
-
-std::optional<bool> ParseSwitch(const Text& text) {
-  if (text == "0") return false;
-  if (text == "1") return true;
-  return std::nullopt;
-}
-
-// "#RRGGBB", or ButtonFace: the style's colour for the face of buttons.
-std::optional<QColor> ParseColor(const Text& text) {
-  if (text == "ButtonFace") return QApplication::palette().color(QPalette::Button);
-  if (text.size() != 7 || text[0] != '#') return std::nullopt;
-  QColor colour = QColor::fromString(QLatin1StringView(text.c_str()));
-  if (!colour.isValid()) return std::nullopt;
-  return colour;
+// A colour of the form (window_settings.h) for Qt.
+QColor ToQColor(std::uint32_t colour) {
+  if (colour == kButtonFace) return QApplication::palette().color(QPalette::Button);
+  return QColor::fromRgb(static_cast<QRgb>(colour) | 0xFF000000u);
 }
 
 // Applies the window's form settings; false on an unknown setting or an unreadable value.
 bool ApplyWindowSettings(QWidget* window, const FormObject& form) {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool centred = false, fixed = true, frameless = false;
-  bool controlBox = true, minButton = true, maxButton = false, inTaskbar = true, onTop = false;
-  bool movable = true;
-  for (const FormSetting& s : form.settings) {
-    const Text& v = s.value;
-    std::optional<int> number = ParseInt(v);
-    std::optional<bool> on = ParseSwitch(v);
-    if (s.key == "Left" && number) {
-      left = *number;
-    } else if (s.key == "Top" && number) {
-      top = *number;
-    } else if (s.key == "Width" && number && *number > 0) {
-      width = *number;
-    } else if (s.key == "Height" && number && *number > 0) {
-      height = *number;
-    } else if (s.key == "StartPosition" && (v == "CenterScreen" || v == "Manual")) {
-      centred = v == "CenterScreen";
-    } else if (s.key == "Border" && (v == "FixedSingle" || v == "Sizable" || v == "None")) {
-      fixed = v != "Sizable";
-      frameless = v == "None";
-    } else if (s.key == "ControlBox" && on) {
-      controlBox = *on;
-    } else if (s.key == "MinButton" && on) {
-      minButton = *on;
-    } else if (s.key == "MaxButton" && on) {
-      maxButton = *on;
-    } else if (s.key == "Movable" && on) {
-      movable = *on;
-    } else if (s.key == "ShowInTaskbar" && on) {
-      inTaskbar = *on;
-    } else if (s.key == "TopMost" && on) {
-      onTop = *on;
-    } else if (s.key == "BackColor" && ParseColor(v)) {
-      QPalette palette = window->palette();
-      palette.setColor(QPalette::Window, *ParseColor(v));
-      window->setPalette(palette);
-      window->setAutoFillBackground(true);
-    } else if (s.key == "Caption") {
-      window->setWindowTitle(ToQString(v));
-    } else if (s.key != "OnCreate") {
-      return false;
-    }
+  const std::optional<WindowSettings> settings = ReadWindowSettings(form);
+  if (!settings) return false;
+  const WindowSettings& s = *settings;
+  if (s.backColor) {
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, ToQColor(*s.backColor));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
   }
+  if (s.caption) window->setWindowTitle(ToQString(*s.caption));
 
   Qt::WindowFlags flags =
-      (inTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (controlBox && minButton) flags |= Qt::WindowMinimizeButtonHint;
-  if (controlBox && maxButton && !fixed) flags |= Qt::WindowMaximizeButtonHint;
-  if (onTop) flags |= Qt::WindowStaysOnTopHint;
-  if (frameless) flags |= Qt::FramelessWindowHint;
+      (s.inTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (s.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (s.controlBox && s.minButton) flags |= Qt::WindowMinimizeButtonHint;
+  if (s.controlBox && s.maxButton && !s.fixed) flags |= Qt::WindowMaximizeButtonHint;
+  if (s.onTop) flags |= Qt::WindowStaysOnTopHint;
+  if (s.frameless) flags |= Qt::FramelessWindowHint;
   window->setWindowFlags(flags);
-  window->setProperty("movable", movable);
+  window->setProperty("movable", s.movable);
 
-  if (fixed) {
-    window->setFixedSize(width, height);
+  if (s.fixed) {
+    window->setFixedSize(s.width, s.height);
   } else {
-    window->resize(width, height);
+    window->resize(s.width, s.height);
   }
-  if (centred) {
+  Place place{s.left, s.top};
+  if (s.centred) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    left = screen.x() + (screen.width() - width) / 2;
-    top = screen.y() + (screen.height() - height) / 2;
+    place = CentredPlace(screen.width(), screen.height(), s.width, s.height);
+    place.left += screen.x();
+    place.top += screen.y();
   }
-  window->move(left, top);
+  window->move(place.left, place.top);
   return true;
 }
 
@@ -252,9 +203,9 @@ bool ApplyControlSetting(skinkit::Control* control, const FormSetting& setting) 
       value = ToQString(v);
       break;
     case skinkit::PropertyType::kColor: {
-      std::optional<QColor> colour = ParseColor(v);
+      std::optional<std::uint32_t> colour = ParseColor(v);
       if (!colour) return false;
-      value = *colour;
+      value = ToQColor(*colour);
       break;
     }
     case skinkit::PropertyType::kBytes:
@@ -332,15 +283,9 @@ void StartUp() {
   if (formPath.is_relative()) formPath = folder / formPath;
   S().form = LoadFormData(formPath);
   if (!S().form) RuntimeError(kFormDataError);
-  for (const FormWindow& w : S().form->windows) {
-    const FormSetting* onCreate = w.window.Setting("OnCreate");
-    if (onCreate == nullptr) continue;
-    const auto& handlers = S().program->handlers;
-    auto handler = std::find_if(handlers.begin(), handlers.end(),
-                                [&](const EventHandler& h) { return onCreate->value == h.name; });
-    if (handler == handlers.end()) RuntimeError(kFormDataError);
-    S().creationHandlers[w.window.name] = handler->routine;
-  }
+  auto handlers = BindCreationHandlers(*S().form, *S().program);
+  if (!handlers) RuntimeError(kFormDataError);
+  S().creationHandlers = std::move(*handlers);
 }
 
 void RegisterExitRoutine(Routine routine) {

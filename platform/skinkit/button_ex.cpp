@@ -10,24 +10,9 @@
 #include <QPainterPath>
 
 namespace skinkit {
-namespace {
-
-constexpr Property kButtonProperties[] = {
-    {"Left", PropertyType::kInt},         {"Top", PropertyType::kInt},
-    {"Width", PropertyType::kInt},        {"Height", PropertyType::kInt},
-    {"Tag", PropertyType::kText},         {"Visible", PropertyType::kBool},
-    {"Disabled", PropertyType::kBool},    {"MousePointer", PropertyType::kInt},
-    {"Caption", PropertyType::kText},     {"Font", PropertyType::kFont},
-    {"TextColor", PropertyType::kColor},  {"ButtonColor", PropertyType::kColor},
-    {"HoverColor", PropertyType::kColor}, {"PressedColor", PropertyType::kColor},
-    {"Radius", PropertyType::kInt},
-};
-
-}  // namespace
-
 ButtonEx::ButtonEx(QWidget* parent) : Control(parent) { setAttribute(Qt::WA_Hover); }
 
-std::span<const Property> ButtonEx::Properties() const { return kButtonProperties; }
+std::span<const Property> ButtonEx::Properties() const { return List(); }
 
 void ButtonEx::SetOwnProperty(int number, const Value& value) {
   switch (number) {

@@ -10,21 +10,10 @@
 
 namespace skinkit {
 
-class ButtonEx : public Control {
+class ButtonEx : public Control, public ButtonExProperty {
   Q_OBJECT
 
  public:
-  // Own properties, after the eight common ones.
-  enum : int {
-    kCaption = 8,        // caption
-    kFont = 9,           // font setting
-    kTextColor = 10,     // colour of the caption
-    kButtonColor = 11,   // face colour; hover and pressed colours derive from it unless given
-    kHoverColor = 12,    // face colour under the mouse
-    kPressedColor = 13,  // face colour while pressed
-    kRadius = 14,        // corner radius in pixels
-  };
-
   explicit ButtonEx(QWidget* parent);
 
   [[nodiscard]] std::span<const Property> Properties() const override;

@@ -16,18 +16,6 @@
 namespace skinkit {
 namespace {
 
-// Local stand-ins for the Windows faces that forms name, in order of preference.
-struct FaceSubstitution {
-  const char* face;  // UTF-8
-  const char* standIns[3];
-};
-constexpr FaceSubstitution kFaceSubstitutions[] = {
-    {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91",  // 微软雅黑
-     {"Microsoft YaHei", "Noto Sans CJK SC", "Noto Sans"}},
-    {"\xE5\xAE\x8B\xE4\xBD\x93",  // 宋体
-     {"SimSun", "Noto Serif CJK SC", "Noto Serif"}},
-};
-
 bool TypeFits(PropertyType type, const Value& value) {
   switch (type) {
     case PropertyType::kInt:
@@ -51,11 +39,7 @@ bool TypeFits(PropertyType type, const Value& value) {
 Control::Control(QWidget* parent) : QWidget(parent) {}
 
 int Control::PropertyNumber(std::string_view name) const {
-  std::span<const Property> list = Properties();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (name == list[i].name) return static_cast<int>(i);
-  }
-  return -1;
+  return skinkit::PropertyNumber(Properties(), name);
 }
 
 bool Control::SetProperty(int number, const Value& value) {
@@ -103,7 +87,7 @@ bool Control::SetProperty(int number, const Value& value) {
 void Control::ApplyVisible(bool visible) { setVisible(visible); }
 
 void Initialise() {
-  for (const FaceSubstitution& s : kFaceSubstitutions) {
+  for (const FaceSubstitution& s : FaceSubstitutions()) {
     QStringList standIns;
     for (const char* f : s.standIns) standIns << QString::fromUtf8(f);
     QFont::insertSubstitutions(QString::fromUtf8(s.face), standIns);
@@ -111,7 +95,7 @@ void Initialise() {
 }
 
 void Release() {
-  for (const FaceSubstitution& s : kFaceSubstitutions) {
+  for (const FaceSubstitution& s : FaceSubstitutions()) {
     QFont::removeSubstitutions(QString::fromUtf8(s.face));
   }
 }
@@ -124,40 +108,17 @@ Control* CreateControl(std::string_view kind, QWidget* window) {
 }
 
 QString DecodeUnicodeEscaped(const QString& text) {
-  static const QString kPrefix = QStringLiteral("&#UnicodeEX;");
-  if (!text.startsWith(kPrefix)) return text;
-  QString out;
-  qsizetype i = kPrefix.size();
-  while (i < text.size()) {
-    if (text.mid(i, 2) == QLatin1String("&#")) {
-      qsizetype end = text.indexOf(QLatin1Char(';'), i + 2);
-      bool ok = end > i + 2;
-      uint code = ok ? text.mid(i + 2, end - i - 2).toUInt(&ok, 10) : 0;
-      bool digitsOnly = ok;
-      for (qsizetype k = i + 2; ok && k < end; ++k) digitsOnly = digitsOnly && text[k].isDigit();
-      if (ok && digitsOnly && code <= 0xFFFF) {
-        out += QChar(static_cast<char16_t>(code));
-        i = end + 1;
-        continue;
-      }
-    }
-    out += text[i++];
-  }
-  return out;
+  return QString::fromStdU16String(skinkit::DecodeUnicodeEscaped(text.toStdU16String()));
 }
 
 QFont ParseFont(const QString& setting) {
+  const FontSetting parsed = ParseFontSetting(setting.toStdU16String());
   QFont font;
-  const QStringList fields = setting.split(QLatin1Char(','));
-  const QString face = DecodeUnicodeEscaped(fields.value(0).trimmed());
-  if (!face.isEmpty()) font.setFamily(face);
-  bool ok = false;
-  const int size = fields.value(1).trimmed().toInt(&ok);
-  if (ok && size > 0) font.setPointSize(size);
-  const int weight = fields.value(2).trimmed().toInt(&ok);
-  if (ok && weight >= 100 && weight <= 900) font.setWeight(static_cast<QFont::Weight>(weight));
-  font.setItalic(fields.value(3).trimmed() == QLatin1String("1"));
-  font.setUnderline(fields.value(4).trimmed() == QLatin1String("1"));
+  if (!parsed.face.empty()) font.setFamily(QString::fromStdU16String(parsed.face));
+  if (parsed.points > 0) font.setPointSize(parsed.points);
+  if (parsed.weight > 0) font.setWeight(static_cast<QFont::Weight>(parsed.weight));
+  font.setItalic(parsed.italic);
+  font.setUnderline(parsed.underline);
   return font;
 }
 

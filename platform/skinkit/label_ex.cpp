@@ -7,23 +7,9 @@
 #include <QPainter>
 
 namespace skinkit {
-namespace {
-
-constexpr Property kLabelProperties[] = {
-    {"Left", PropertyType::kInt},        {"Top", PropertyType::kInt},
-    {"Width", PropertyType::kInt},       {"Height", PropertyType::kInt},
-    {"Tag", PropertyType::kText},        {"Visible", PropertyType::kBool},
-    {"Disabled", PropertyType::kBool},   {"MousePointer", PropertyType::kInt},
-    {"Text", PropertyType::kText},       {"Font", PropertyType::kFont},
-    {"TextColor", PropertyType::kColor}, {"BackColor", PropertyType::kColor},
-    {"Alignment", PropertyType::kInt},   {"WordWrap", PropertyType::kBool},
-};
-
-}  // namespace
-
 LabelEx::LabelEx(QWidget* parent) : Control(parent) {}
 
-std::span<const Property> LabelEx::Properties() const { return kLabelProperties; }
+std::span<const Property> LabelEx::Properties() const { return List(); }
 
 void LabelEx::SetOwnProperty(int number, const Value& value) {
   switch (number) {

@@ -10,20 +10,10 @@
 
 namespace skinkit {
 
-class LabelEx : public Control {
+class LabelEx : public Control, public LabelExProperty {
   Q_OBJECT
 
  public:
-  // Own properties, after the eight common ones.
-  enum : int {
-    kText = 8,        // text
-    kFont = 9,        // font setting
-    kTextColor = 10,  // colour of the text
-    kBackColor = 11,  // background; an invalid colour leaves it clear
-    kAlignment = 12,  // 0 left, 1 centred, 2 right; always centred vertically
-    kWordWrap = 13,   // 1 breaks long text into lines
-  };
-
   explicit LabelEx(QWidget* parent);
 
   [[nodiscard]] std::span<const Property> Properties() const override;

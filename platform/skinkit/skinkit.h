@@ -3,10 +3,8 @@
 // The skin kit: the controls LabelEx, ButtonEx and WindowEx, as Qt widgets.
 //
 // The run time creates a control by its kind's name, as the child of a window, and then writes
-// its properties by number. A control's properties are numbered from 0 over its whole list: the
-// eight that every control has come first (left, top, width, height, tag, visible, disabled,
-// mouse pointer), the kind's own follow. The run time reads a control's list to turn the form's
-// settings (by property name) into property numbers and values.
+// its properties by number (properties.h). The run time reads a control's list to turn the
+// form's settings (by property name) into property numbers and values.
 //
 // Texts reach the kit already converted for Qt; byte buffers arrive as a view of the caller's
 // bytes, which the caller keeps valid while the control lives (the kit copies none of them).
@@ -26,33 +24,13 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/skinkit/properties.h"
+
 namespace skinkit {
-
-// The type of a property, which says how its value is given.
-enum class PropertyType { kInt, kBool, kText, kColor, kFont, kBytes };
-
-// One entry of a control's property list.
-struct Property {
-  const char* name;  // the name that form data uses
-  PropertyType type;
-};
 
 // A property value: an integer (also for kBool, 0 or 1), a text (kText, kFont), a colour, or a
 // view of bytes (kBytes; an absent buffer is the empty view).
 using Value = std::variant<std::int32_t, QString, QColor, std::span<const std::uint8_t>>;
-
-// The property numbers that every control has.
-enum CommonProperty : int {
-  kLeft = 0,
-  kTop = 1,
-  kWidth = 2,
-  kHeight = 3,
-  kTag = 4,
-  kVisible = 5,
-  kDisabled = 6,
-  kMousePointer = 7,
-  kCommonPropertyCount = 8,
-};
 
 // Control: what every control of the kit is.
 class Control : public QWidget {

@@ -18,82 +18,18 @@
 namespace skinkit {
 namespace {
 
-constexpr Property kWindowExProperties[] = {
-    {"Left", PropertyType::kInt},
-    {"Top", PropertyType::kInt},
-    {"Width", PropertyType::kInt},
-    {"Height", PropertyType::kInt},
-    {"Tag", PropertyType::kText},
-    {"Visible", PropertyType::kBool},
-    {"Disabled", PropertyType::kBool},
-    {"MousePointer", PropertyType::kInt},
-    {"TitleColor", PropertyType::kColor},
-    {"BorderColor", PropertyType::kColor},
-    {"TitleBarColor", PropertyType::kColor},
-    {"SkinData", PropertyType::kBytes},
-    {"ControlButtonSkin", PropertyType::kBytes},
-    {"TitleFont", PropertyType::kFont},
-    {"TitleAlignment", PropertyType::kInt},
-    {"TitleHeight", PropertyType::kInt},
-    {"ShowIcon", PropertyType::kBool},
-    {"IconSize", PropertyType::kInt},
-    {"IconLeft", PropertyType::kInt},
-    {"MinButton", PropertyType::kBool},
-    {"CloseButton", PropertyType::kBool},
-    {"ButtonWidth", PropertyType::kInt},
-    {"ButtonSpacing", PropertyType::kInt},
-    {"ButtonTop", PropertyType::kInt},
-    {"ButtonRight", PropertyType::kInt},
-    {"Draggable", PropertyType::kBool},
-    {"DragByClient", PropertyType::kBool},
-    {"TextShadow", PropertyType::kBool},
-    {"TextShadowColor", PropertyType::kColor},
-    {"TitleLeft", PropertyType::kInt},
-    {"TitleTop", PropertyType::kInt},
-    {"BorderWidth", PropertyType::kInt},
-    {"Icon", PropertyType::kBytes},
-    {"TitleText", PropertyType::kText},
-    {"ButtonHoverColor", PropertyType::kColor},
-    {"ButtonPressedColor", PropertyType::kColor},
-    {"CloseHoverColor", PropertyType::kColor},
-    {"ClientColor", PropertyType::kColor},
-    {"Opacity", PropertyType::kInt},
-    {"TitleVisible", PropertyType::kBool},
-    {"IconTop", PropertyType::kInt},
-    {"TitleBold", PropertyType::kBool},
-    {"TaskbarIcon", PropertyType::kBool},
-};
-static_assert(std::size(kWindowExProperties) == WindowEx::kPropertyCount);
-
 // The kit's own look where a skin gives none.
 const QColor kPlainTitleBar(0x2F, 0x6F, 0xD1);
 constexpr int kPlainButtonWidth = 40;
 constexpr int kTitleGap = 8;  // between the icon and the title, and the title and the buttons
 
-int DescriptorInt(const SkinPackage& p, const char* key, int fallback) {
-  auto it = p.descriptor.find(key);
-  if (it == p.descriptor.end()) return fallback;
-  bool ok = false;
-  const int v = QString::fromLatin1(it->second.c_str()).toInt(&ok);
-  return ok ? v : fallback;
-}
+QColor Rgb(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb) | 0xFF000000u); }
 
-QColor DescriptorColor(const SkinPackage& p, const char* key, const QColor& fallback) {
-  auto it = p.descriptor.find(key);
-  if (it == p.descriptor.end()) return fallback;
-  QColor c = QColor::fromString(QString::fromLatin1(it->second.c_str()));
-  return c.isValid() ? c : fallback;
-}
-
-// The picture that descriptor key `key` names, for a picture of `states` states side by side.
-std::optional<QPixmap> DescriptorPicture(const SkinPackage& p, const char* key) {
-  auto it = p.descriptor.find(key);
-  if (it == p.descriptor.end()) return std::nullopt;
-  auto entry = p.entries.find(it->second);
-  if (entry == p.entries.end()) return std::nullopt;
+// The picture in `png`, or nothing when there is none or it does not decode.
+std::optional<QPixmap> DecodePicture(std::span<const std::uint8_t> png) {
   QPixmap pixmap;
-  if (entry->second.size() > static_cast<std::size_t>(INT32_MAX) ||
-      !pixmap.loadFromData(entry->second.data(), static_cast<uint>(entry->second.size()), "PNG")) {
+  if (png.empty() || png.size() > static_cast<std::size_t>(INT32_MAX) ||
+      !pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG")) {
     return std::nullopt;
   }
   return pixmap;
@@ -346,7 +282,7 @@ class FrameOverlay : public QWidget {
 
 WindowEx::WindowEx(QWidget* parent) : Control(parent) {
   for (int i = 0; i < kPropertyCount; ++i) {
-    switch (kWindowExProperties[i].type) {
+    switch (List()[i].type) {
       case PropertyType::kText:
       case PropertyType::kFont:
         values_[i] = QString();
@@ -380,7 +316,7 @@ WindowEx::~WindowEx() {
   if (parentWidget() != nullptr) parentWidget()->removeEventFilter(this);
 }
 
-std::span<const Property> WindowEx::Properties() const { return kWindowExProperties; }
+std::span<const Property> WindowEx::Properties() const { return List(); }
 
 std::span<const std::uint8_t> WindowEx::bytes(int number) const {
   if (number < 0 || number >= kPropertyCount) return {};
@@ -418,32 +354,25 @@ void WindowEx::SetOwnProperty(int number, const Value& value) {
 void WindowEx::ApplyVisible(bool) {}
 
 void WindowEx::LoadSkins() {
+  const SkinLook skin = ReadSkinLook(bytes(kSkinData), bytes(kControlButtonSkin));
   look_ = Look();
-  if (auto skin = ReadSkinPackage(bytes(kSkinData));
-      skin && skin->descriptor["kind"] == kWindowSkinKind) {
-    look_.titleHeight = std::max(1, DescriptorInt(*skin, "title.height", look_.titleHeight));
-    if (auto title = DescriptorPicture(*skin, "title.picture")) {
-      look_.title = Picture{*title, title->width()};
-      const QStringList slice =
-          QString::fromLatin1(skin->descriptor["title.slice"].c_str()).split(QLatin1Char(','));
-      look_.sliceLeft = slice.value(0).toInt();
-      look_.sliceRight = slice.value(1).toInt();
-    }
-    look_.titleColor = DescriptorColor(*skin, "title.color", look_.titleColor);
-    look_.titleLeft = DescriptorInt(*skin, "title.left", look_.titleLeft);
-    look_.iconLeft = DescriptorInt(*skin, "icon.left", look_.iconLeft);
-    look_.iconSize = DescriptorInt(*skin, "icon.size", look_.iconSize);
-    look_.frameColor = DescriptorColor(*skin, "frame.color", look_.frameColor);
-    look_.buttonsRight = DescriptorInt(*skin, "buttons.right", look_.buttonsRight);
-    if (auto strip = DescriptorPicture(*skin, "min.picture"); strip && strip->width() >= 3) {
-      look_.minimise = Picture{*strip, strip->width() / 3};
-    }
+  look_.titleHeight = skin.titleHeight;
+  if (auto title = DecodePicture(skin.titlePicture)) {
+    look_.title = Picture{*title, title->width()};
+    look_.sliceLeft = skin.sliceLeft;
+    look_.sliceRight = skin.sliceRight;
   }
-  if (auto skin = ReadSkinPackage(bytes(kControlButtonSkin));
-      skin && skin->descriptor["kind"] == kControlButtonSkinKind) {
-    if (auto strip = DescriptorPicture(*skin, "close.picture"); strip && strip->width() >= 3) {
-      look_.close = Picture{*strip, strip->width() / 3};
-    }
+  look_.titleColor = Rgb(skin.titleColor);
+  look_.titleLeft = skin.titleLeft;
+  look_.iconLeft = skin.iconLeft;
+  look_.iconSize = skin.iconSize;
+  look_.frameColor = Rgb(skin.frameColor);
+  look_.buttonsRight = skin.buttonsRight;
+  if (auto strip = DecodePicture(skin.minimisePicture); strip && strip->width() >= 3) {
+    look_.minimise = Picture{*strip, strip->width() / 3};
+  }
+  if (auto strip = DecodePicture(skin.closePicture); strip && strip->width() >= 3) {
+    look_.close = Picture{*strip, strip->width() / 3};
   }
 }
 

@@ -26,51 +26,10 @@ namespace skinkit {
 
 class FrameOverlay;
 
-class WindowEx : public Control {
+class WindowEx : public Control, public WindowExProperty {
   Q_OBJECT
 
  public:
-  // Own properties, after the eight common ones. Colours left invalid, and sizes and places
-  // left 0, take the skin's value (or the kit's own when the skin has none).
-  enum : int {
-    kTitleColor = 8,           // colour of the title text
-    kBorderColor = 9,          // colour of the border
-    kTitleBarColor = 10,       // title bar colour when the skin has no title picture
-    kSkinData = 11,            // the window skin, a skin package
-    kControlButtonSkin = 12,   // the control-button skin, a skin package
-    kTitleFont = 13,           // font setting of the title text
-    kTitleAlignment = 14,      // 0 left, 1 centred
-    kTitleHeight = 15,         // height of the title bar
-    kShowIcon = 16,            // 1 draws the icon in the title bar
-    kIconSize = 17,            // size of the drawn icon
-    kIconLeft = 18,            // left edge of the drawn icon
-    kMinButton = 19,           // 1 shows the minimise button
-    kCloseButton = 20,         // 1 shows the close button
-    kButtonWidth = 21,         // width of a control button
-    kButtonSpacing = 22,       // gap between control buttons
-    kButtonTop = 23,           // top edge of the control buttons
-    kButtonRight = 24,         // gap between the rightmost button and the window's right edge
-    kDraggable = 25,           // 1 lets the title bar move the window
-    kDragByClient = 26,        // 1 lets the window's empty client area move it too
-    kTextShadow = 27,          // 1 draws a shadow under the title text
-    kTextShadowColor = 28,     // colour of that shadow
-    kTitleLeft = 29,           // left edge of the title text
-    kTitleTop = 30,            // vertical offset of the title text from the bar's middle
-    kBorderWidth = 31,         // width of the border, 0 for none
-    kIcon = 32,                // the icon, an ICO file
-    kTitleText = 33,           // the title text; empty shows the window's caption
-    kButtonHoverColor = 34,    // face of a plain-style button under the mouse
-    kButtonPressedColor = 35,  // face of a plain-style button while pressed
-    kCloseHoverColor = 36,     // face of the plain-style close button under the mouse
-    kClientColor = 37,         // the window's background colour; invalid keeps the window's
-    kOpacity = 38,             // the window's opacity, 1 to 255; 0 leaves it opaque
-    kTitleVisible = 39,        // 1 draws the title text
-    kIconTop = 40,             // vertical offset of the icon from the bar's middle
-    kTitleBold = 41,           // 1 draws the title text in bold
-    kTaskbarIcon = 42,         // 1 makes the icon the window's icon too
-    kPropertyCount = 43,
-  };
-
   explicit WindowEx(QWidget* parent);
   ~WindowEx() override;
 

@@ -189,4 +189,33 @@ TEST(NormalizeHeaders, OddInputGivesNormalForm) {
   }
 }
 
+// A lead byte left alone in front of a line break (a two-byte character cut in half) does not take
+// the CR into a character: the line still ends there. Otherwise the two lines would run together
+// (losing the second one, or letting a line without ": " through) and the result could end with
+// CR LF, so that the request routine's next line would follow an empty one.
+TEST(NormalizeHeaders, LoneLeadByteDoesNotHideLineBreak) {
+  const HeaderCase cases[] = {
+      {"a: \xD6\r\nb: c", "A: \xD6\r\nB: c"},
+      {"a: \xD6\r\n", "A: \xD6"},
+      {"a: \xD6\r\n\r\nb: c", "A: \xD6\r\nB: c"},
+      {"x-forwarded-for: 192.0.2.\xFB\r\nUSER-AGE", "X-Forwarded-For: 192.0.2.\xFB"},
+      {"\x81\r\nx: y\r\n\x81", "X: y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    const Text result = NormalizeHeaders(c.block);
+    EXPECT_EQ(result, c.want);
+    // Cut byte by byte, as the receiver of the headers cuts them: no empty line, none without ": ".
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t lineEnd = result.find("\r\n", from);
+      const std::string line =
+          result.substr(from, lineEnd == Text::npos ? Text::npos : lineEnd - from);
+      EXPECT_NE(line.find(": "), Text::npos) << line;
+      if (lineEnd == Text::npos) break;
+      from = lineEnd + 2;
+    }
+  }
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +153,48 @@ TEST(UrlDomain, LabelCountsBeyondTheDots) {
     SCOPED_TRACE(c.url + " k=" + std::to_string(c.k) + (c.root ? " root" : ""));
     EXPECT_EQ(UrlDomain(c.url, c.root, false, c.k), c.want);
   }
+}
+
+// A host of many labels: the label road passes over `labelCount` dots from the end, whatever
+// their number, and keeps the text behind the next one or two.
+TEST(UrlDomain, LabelRoadOverManyLabels) {
+  const int labels = 3000;
+  std::vector<Text> label;
+  Text host;
+  for (int i = 0; i < labels; ++i) {
+    label.push_back("l" + std::to_string(i));
+    host += (i == 0 ? "" : ".") + label.back();
+  }
+  // The last `n` labels joined again, or the whole host when it has fewer.
+  const auto lastLabels = [&](long n) {
+    Text kept;
+    for (long i = std::max(0L, labels - n); i < labels; ++i) {
+      kept += (kept.empty() ? "" : ".") + label[static_cast<std::size_t>(i)];
+    }
+    return kept;
+  };
+  const Text url = "http://" + host + ":81/p.q";
+  const Text lastWithPort = lastLabels(1) + ":81";
+  EXPECT_EQ(UrlDomain(url, false, true, 0), lastLabels(2) + ":81");
+  EXPECT_EQ(UrlDomain(url, true, true, 0), lastWithPort);
+  for (const int k : {1, 2, 100, labels - 3, labels - 2, labels - 1, labels, INT_MAX}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(UrlDomain(url, false, false, k), lastLabels(static_cast<long>(k) + 2));
+    EXPECT_EQ(UrlDomain(url, true, false, k), lastLabels(static_cast<long>(k) + 1));
+    EXPECT_EQ(UrlDomain(url, false, true, k), lastLabels(static_cast<long>(k) + 2) + ":81");
+  }
+  // A dot at the very end is not counted, and stays.
+  EXPECT_EQ(UrlDomain("http://" + host + "./", false, false, 1), lastLabels(3) + ".");
+}
+
+// A host that also stands, all but its last byte, in front of the scheme: the path is still
+// found behind the host's first occurrence.
+TEST(UrlPath, HostRepeatedInFront) {
+  const Text run(3000, 'a');
+  EXPECT_EQ(UrlPath(run + "http://" + run + "b/x?y"), "/x?y");
+  EXPECT_EQ(UrlDomain(run + "http://" + run + "b/x?y"), run + "b");
+  // The host's first occurrence is at the very beginning here: the path runs from the scheme's "/".
+  EXPECT_EQ(UrlPath(run + "b" + run + "http://" + run + "b/x"), "//" + run + "b/x");
 }
 
 TEST(UrlParts, TextInFrontOfTheScheme) {
