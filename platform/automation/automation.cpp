@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/automation/html_document.h"
+#include "platform/automation/automation_internal.h"
 #include "platform/codepage/codepage.h"
 
 namespace automation {
@@ -52,8 +52,7 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry registry{
-      {}, {{std::string(kHtmlDocumentClassId), [] { return NewHtmlDocument(); }}}};
+  static Registry registry{{}, detail::BuiltInClasses()};
   return registry;
 }
 
@@ -143,10 +142,9 @@ void CreateObject(ObjectRef* ref, const Text& classId) {
       Registry& registry = TheRegistry();
       const std::lock_guard lock(registry.mutex);
       auto found = registry.factories.find(*key);
-      if (found == registry.factories.end()) return;
-      factory = found->second;
+      if (found != registry.factories.end()) factory = found->second;
     }
-    *ref = factory();
+    *ref = factory ? factory() : detail::CreateSystemObject(*key);
   } catch (...) {
     ref->Reset();
   }

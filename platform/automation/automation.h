@@ -107,9 +107,10 @@ using ClassFactory = std::function<ObjectRef()>;
 // SetClassFactory()
 // Installs `factory` as the maker of the class `classId` (a class-identifier text in braces,
 // hex digits in either case) and returns the factory it replaces; an empty `factory` removes the
-// class. On this platform the only class known from the start is the HTML document
-// ("{25336920-03F9-11CF-8FD0-00AA00686F13}"). A `classId` that is not a class-identifier text
-// changes nothing and gives an empty factory.
+// class. On Linux the only class known from the start is the HTML document
+// ("{25336920-03F9-11CF-8FD0-00AA00686F13}"); on Windows none is, and a class the registry does
+// not hold is made by COM (CoCreateInstance, then OleRun). A `classId` that is not a
+// class-identifier text changes nothing and gives an empty factory.
 ClassFactory SetClassFactory(const Text& classId, ClassFactory factory);
 
 // CreateObject()

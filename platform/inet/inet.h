@@ -17,7 +17,13 @@
 
 #include <cstdint>
 
+// The types and constants are this namespace's own on both platforms, with WinINet's values and
+// sizes. <windows.h> and <wininet.h> define many of the same names as macros, so a Windows source
+// that needs both includes this header first.
 #if defined(_WIN32)
+#if defined(TRUE) || defined(INTERNET_FLAG_RELOAD)
+#error "include platform/inet/inet.h before <windows.h> and <wininet.h>"
+#endif
 #define INET_API __stdcall
 #else
 #define INET_API
