@@ -7,9 +7,9 @@
 #include "web/cookie_merge.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "web/item_list.h"
+#include "web/text_set_internal.h"
 
 namespace {
 
@@ -48,13 +48,15 @@ Text MergeCookies(Text* previousCookies, Text* receivedCookies) {
 
   // A previous item joins the list only when no item in it yet has its name; the names of the
   // items added join the set too, so of several previous items of one name only the first comes.
-  std::unordered_set<Text> names;
+  // The set holds views of `names`, which is reserved in full so that its texts never move.
+  TextList names;
   names.reserve(mergedItems.size() + previousItems.size());
+  web_detail::TextSet taken(names.capacity());
   for (const Text& item : mergedItems) {
-    names.insert(CookieName(item));
+    taken.Insert(names.emplace_back(CookieName(item)));
   }
   for (const Text& item : previousItems) {
-    if (names.insert(CookieName(item)).second) {
+    if (taken.Insert(names.emplace_back(CookieName(item)))) {
       mergedItems.push_back(item);
     }
   }
