@@ -6,10 +6,11 @@
 // its type. The platform's windows, loop and conversions are in runtime_posix.cpp and
 // runtime_win.cpp (runtime_platform.h).
 
+#include "platform/runtime/runtime.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_platform.h"
 #include "platform/runtime/runtime_testing.h"
 #include "platform/runtime/window_settings.h"

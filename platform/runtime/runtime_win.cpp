@@ -6,8 +6,8 @@
 // thread at start-up and shut down by the exit clean-up. Texts are GBK, given to the W functions
 // as UTF-16.
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 #undef FindWindow  // windows.h names FindWindowA so; FormData::FindWindow() is meant here
 
 #include <algorithm>
@@ -335,8 +335,7 @@ void LoadStartWindow(const Text& name) {
   }
 
   platform::CallCreationHandler(name);
-  const bool alive =
-      std::find(S().windows.begin(), S().windows.end(), window) != S().windows.end();
+  const bool alive = std::find(S().windows.begin(), S().windows.end(), window) != S().windows.end();
   if (alive && !window->closed) {
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);

@@ -13,13 +13,13 @@
 
 #include "platform/skinkit/window_ex.h"
 #include "resources/embedded.h"
-#include "tests/app/program_runner.h"
+#include "tests/app/program_runner_posix.h"
 
 namespace {
 
-using apptest::RunOnOffscreen;
 using apptest::RunOptions;
 using apptest::RunResult;
+using apptest::RunTestProgram;
 
 // The shell's program, with its form taken from the source tree (or from `form`).
 runtime::Program ShellWithForm(const std::string& form) {
@@ -51,7 +51,7 @@ TEST(OnMainWindowCreated, WritesSkinThenIconBeforeTheWindowIsShown) {
     frameIcon = frame->bytes(skinkit::WindowEx::kIcon).data();
     CloseMainWindow();
   };
-  const RunResult run = RunOnOffscreen(program, options);
+  const RunResult run = RunTestProgram(program, options);
 
   ASSERT_EQ(run.writes.size(), 2u);
   const struct {
@@ -119,7 +119,7 @@ TEST(MainWindow, OpensCentredOnThePrimaryScreenWithAFixedFrame) {
       title = window->windowTitle();
       CloseMainWindow();
     };
-    const RunResult run = RunOnOffscreen(program, options);
+    const RunResult run = RunTestProgram(program, options);
     EXPECT_TRUE(visible);
     EXPECT_EQ(place, QPoint(c.left, c.top));
     EXPECT_EQ(size, QSize(348, 162));
@@ -152,7 +152,7 @@ TEST(MainWindow, HoldsItsThreeControlsInFormOrder) {
     }
     CloseMainWindow();
   };
-  RunOnOffscreen(program, options);
+  RunTestProgram(program, options);
   ASSERT_EQ(controls.size(), 3u);
   EXPECT_EQ(controls[0].second, QRect(16, 48, 280, 48));
   EXPECT_EQ(controls[1].second, QRect(96, 104, 152, 40));
@@ -163,7 +163,7 @@ TEST(OnProgramExit, RunsExactlyOnceAfterTheWindowIsGone) {
   const runtime::Program program = ShellWithForm(kRealForm);
   RunOptions options;
   options.onLoop = CloseMainWindow;
-  const RunResult run = RunOnOffscreen(program, options);
+  const RunResult run = RunTestProgram(program, options);
   EXPECT_FALSE(run.endedByError);
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.exitRoutinesCalled.size(), 1u);
@@ -204,7 +204,7 @@ TEST(ProgramMain, BrokenFormEndsInTheRunTimeError) {
                                            ? std::filesystem::path("/nonexistent/main_window.form")
                                            : apptest::WriteTempFile("main_window.form", c.form);
     const std::string pathText = path.string();
-    const RunResult run = RunOnOffscreen(ShellWithForm(pathText), {});
+    const RunResult run = RunTestProgram(ShellWithForm(pathText), {});
     EXPECT_TRUE(run.endedByError);
     EXPECT_EQ(run.exitCode, -1);
     ASSERT_EQ(run.errorBoxes.size(), 1u);

@@ -19,9 +19,9 @@
 
 namespace {
 
-using apptest::RunOnWindows;
 using apptest::RunOptions;
 using apptest::RunResult;
+using apptest::RunTestProgram;
 
 runtime::Program ShellWithForm(const std::string& form) {
   runtime::Program program = ShellProgram();
@@ -46,7 +46,7 @@ TEST(MainWindowOnWindows, CreationHandlerWritesSkinThenIconBeforeTheWindowIsShow
     frameIcon = frame->bytes(skinkit::WindowEx::kIcon).data();
     CloseMainWindow();
   };
-  const RunResult run = RunOnWindows(program, options);
+  const RunResult run = RunTestProgram(program, options);
 
   ASSERT_EQ(run.writes.size(), 2u);
   const struct {
@@ -93,9 +93,9 @@ TEST(MainWindowOnWindows, OpensCentredWithAFixedSkinnedFrame) {
     title = text;
     CloseMainWindow();
   };
-  const RunResult run = RunOnWindows(program, options);
-  const runtime::Place centred = runtime::CentredPlace(
-      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 348, 162);
+  const RunResult run = RunTestProgram(program, options);
+  const runtime::Place centred =
+      runtime::CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 348, 162);
   EXPECT_TRUE(visible);
   EXPECT_EQ(place.left, centred.left);
   EXPECT_EQ(place.top, centred.top);
@@ -125,8 +125,12 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
   RunOptions options;
   options.onLoop = [&] {
     HWND window = runtime::WindowHandleForTesting(kMainWindow);
-    auto* l = runtime::ControlForTesting(kMainWindow, "\xB1\xEA\xC7\xA9" "EX1");
-    auto* b = runtime::ControlForTesting(kMainWindow, "\xB0\xB4\xC5\xA5" "EX1");
+    auto* l = runtime::ControlForTesting(kMainWindow,
+                                         "\xB1\xEA\xC7\xA9"
+                                         "EX1");
+    auto* b = runtime::ControlForTesting(kMainWindow,
+                                         "\xB0\xB4\xC5\xA5"
+                                         "EX1");
     auto* f = runtime::ControlForTesting(kMainWindow, kFrameControl);
     ASSERT_TRUE(l != nullptr && b != nullptr && f != nullptr);
     for (auto [control, rect] : {std::pair{l, &label}, std::pair{b, &button}}) {
@@ -136,7 +140,7 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
     frameHandle = f->handle();
     CloseMainWindow();
   };
-  RunOnWindows(program, options);
+  RunTestProgram(program, options);
   EXPECT_EQ(label.left, 16);
   EXPECT_EQ(label.top, 48);
   EXPECT_EQ(label.right - label.left, 280);
@@ -151,7 +155,7 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
 TEST(MainWindowOnWindows, OnProgramExitRunsExactlyOnceAfterTheWindowIsGone) {
   RunOptions options;
   options.onLoop = CloseMainWindow;
-  const RunResult run = RunOnWindows(ShellWithForm(kRealForm), options);
+  const RunResult run = RunTestProgram(ShellWithForm(kRealForm), options);
   EXPECT_FALSE(run.endedByError);
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.exitRoutinesCalled.size(), 1u);
@@ -188,7 +192,7 @@ TEST(MainWindowOnWindows, BrokenFormEndsInTheRunTimeError) {
     const std::filesystem::path path =
         c.form.empty() ? std::filesystem::path("C:\\nonexistent\\main_window.form")
                        : apptest::WriteTempFile("main_window.form", c.form);
-    const RunResult run = RunOnWindows(ShellWithForm(path.string()), {});
+    const RunResult run = RunTestProgram(ShellWithForm(path.string()), {});
     EXPECT_TRUE(run.endedByError);
     EXPECT_EQ(run.exitCode, -1);
     ASSERT_EQ(run.errorBoxes.size(), 1u);
