@@ -1,8 +1,8 @@
 // File: tests/app/program_main_win_test.cpp
 //
 // The program's own code on the Windows run time and kit, in process: what the creation handler
-// writes and when, where and how the main window opens, how the program ends, and the run-time
-// errors of a broken form.
+// writes and when, where and how the main window opens, and the run-time errors of a broken
+// form (how it ends: program_main_test.cpp).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,23 +15,21 @@
 #include "platform/runtime/window_settings.h"
 #include "platform/skinkit/skinkit_win.h"
 #include "resources/embedded.h"
+#include "tests/app/program_main_fixture.h"
 #include "tests/app/program_runner_win.h"
+
+namespace apptest::program_main_test {
+
+void CloseMainWindow() { apptest::ClickCloseButton(kMainWindow, kFrameControl); }
+
+}  // namespace apptest::program_main_test
 
 namespace {
 
 using apptest::RunOptions;
 using apptest::RunResult;
 using apptest::RunTestProgram;
-
-runtime::Program ShellWithForm(const std::string& form) {
-  runtime::Program program = ShellProgram();
-  program.formFile = form.c_str();
-  return program;
-}
-
-const std::string kRealForm = WEBCLIENT_RESOURCES_DIR "/main_window.form";
-
-void CloseMainWindow() { apptest::ClickCloseButton(kMainWindow, kFrameControl); }
+using namespace apptest::program_main_test;
 
 TEST(MainWindowOnWindows, CreationHandlerWritesSkinThenIconBeforeTheWindowIsShown) {
   const runtime::Program program = ShellWithForm(kRealForm);
@@ -150,18 +148,6 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
   EXPECT_EQ(button.right - button.left, 152);
   EXPECT_EQ(button.bottom - button.top, 40);
   EXPECT_EQ(frameHandle, nullptr);  // the frame control is a placeholder without a window
-}
-
-TEST(MainWindowOnWindows, OnProgramExitRunsExactlyOnceAfterTheWindowIsGone) {
-  RunOptions options;
-  options.onLoop = CloseMainWindow;
-  const RunResult run = RunTestProgram(ShellWithForm(kRealForm), options);
-  EXPECT_FALSE(run.endedByError);
-  EXPECT_EQ(run.exitCode, 0);
-  ASSERT_EQ(run.exitRoutinesCalled.size(), 1u);
-  EXPECT_EQ(run.exitRoutinesCalled[0], &OnProgramExit);
-  EXPECT_EQ(run.windowsAtExitRoutine[0], 0);
-  EXPECT_TRUE(run.errorBoxes.empty());
 }
 
 TEST(MainWindowOnWindows, BrokenFormEndsInTheRunTimeError) {
