@@ -26,6 +26,7 @@
 
 #include "platform/skinkit/kit.h"
 #include "platform/skinkit/properties.h"
+#include "platform/skinkit/value.h"
 
 namespace skinkit {
 
