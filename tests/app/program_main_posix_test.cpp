@@ -1,8 +1,8 @@
 // File: tests/app/program_main_posix_test.cpp
 //
 // The program's own code on the real run time and kit, in process on Qt's offscreen platform:
-// what the creation handler writes and when, where and how the main window opens, and the
-// run-time errors of a broken form (how it ends: program_main_test.cpp).
+// where and how the main window opens, and the run-time errors of a broken form (what the
+// creation handler writes and how the program ends: program_main_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,18 @@ void CloseMainWindow() {
   apptest::ClickCloseButton(window);
 }
 
+std::span<const std::uint8_t> FrameBytes(int number) {
+  QWidget* window = runtime::FindWindowForTesting(kMainWindow);
+  auto* frame = window != nullptr ? window->findChild<skinkit::WindowEx*>() : nullptr;
+  EXPECT_NE(frame, nullptr);
+  return frame != nullptr ? frame->bytes(number) : std::span<const std::uint8_t>();
+}
+
+void ExpectShownOnceAfterTheWrites(const RunResult& run) {
+  for (const apptest::PropertyWrite& w : run.writes) EXPECT_EQ(w.showsBefore, 0);
+  EXPECT_EQ(run.shows, 1);
+}
+
 }  // namespace apptest::program_main_test
 
 namespace {
@@ -31,52 +43,6 @@ using apptest::RunOptions;
 using apptest::RunResult;
 using apptest::RunTestProgram;
 using namespace apptest::program_main_test;
-
-TEST(OnMainWindowCreated, WritesSkinThenIconBeforeTheWindowIsShown) {
-  const runtime::Program program = ShellWithForm(kRealForm);
-  const std::uint8_t* frameSkin = nullptr;
-  const std::uint8_t* frameIcon = nullptr;
-  RunOptions options;
-  options.onLoop = [&] {
-    QWidget* window = runtime::FindWindowForTesting(kMainWindow);
-    ASSERT_NE(window, nullptr);
-    auto* frame = window->findChild<skinkit::WindowEx*>();
-    ASSERT_NE(frame, nullptr);
-    frameSkin = frame->bytes(skinkit::WindowEx::kSkinData).data();
-    frameIcon = frame->bytes(skinkit::WindowEx::kIcon).data();
-    CloseMainWindow();
-  };
-  const RunResult run = RunTestProgram(program, options);
-
-  ASSERT_EQ(run.writes.size(), 2u);
-  const struct {
-    int number;
-    const std::uint8_t* data;
-    std::size_t count;
-  } expected[] = {
-      {11, kSkinPackage.data(), 4227},
-      {32, kWindowIcon.data(), 38078},
-  };
-  for (std::size_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(expected[i].number);
-    const apptest::PropertyWrite& w = run.writes[i];
-    EXPECT_EQ(w.window, kMainWindow);
-    EXPECT_EQ(w.control,
-              "\xB4\xB0\xBF\xDA"
-              "EX1");
-    EXPECT_EQ(w.number, expected[i].number);
-    EXPECT_EQ(w.count, expected[i].count);
-    // Passed by address: the program's own constant bytes, not a copy.
-    EXPECT_EQ(w.data, expected[i].data);
-    EXPECT_FALSE(w.windowVisible);
-    EXPECT_EQ(w.showsBefore, 0);
-  }
-  EXPECT_EQ(run.shows, 1);
-  // The frame control kept views of the same bytes.
-  EXPECT_EQ(frameSkin, kSkinPackage.data());
-  EXPECT_EQ(frameIcon, kWindowIcon.data());
-  EXPECT_EQ(run.exitCode, 0);
-}
 
 TEST(MainWindow, OpensCentredOnThePrimaryScreenWithAFixedFrame) {
   const runtime::Program program = ShellWithForm(kRealForm);
