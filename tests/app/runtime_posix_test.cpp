@@ -30,15 +30,7 @@ TEST_F(RuntimeTest, MessageLoopEndsWhenTheLastWindowIsClosed) {
     g_trace.push_back("loop runs");
     runtime::FindWindowForTesting("W")->close();
   };
-  const RunResult run = RunTestProgram(TestProgram([] {
-                                         runtime::StartUp();
-                                         runtime::RegisterExitRoutine(&RoutineA);
-                                         runtime::LoadStartWindow("W");
-                                         runtime::RunMessageLoop();
-                                         g_trace.push_back("loop returned");
-                                         return 0;
-                                       }),
-                                       options);
+  const RunResult run = RunTestProgram(TestProgram(&ShowWindowWWithAnExitRoutine), options);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"loop runs", "loop returned", "A"}));
   EXPECT_EQ(run.windowsAtExitRoutine, std::vector<int>{0});
   EXPECT_EQ(run.exitCode, 0);
@@ -47,12 +39,7 @@ TEST_F(RuntimeTest, MessageLoopEndsWhenTheLastWindowIsClosed) {
 TEST_F(RuntimeTest, StartUpMovesToTheProgramsFolder) {
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::path during;
-  RunTestProgram(TestProgram([] {
-                   runtime::StartUp();
-                   g_trace.push_back(std::filesystem::current_path().string());
-                   return 0;
-                 }),
-                 {});
+  RunTestProgram(TestProgram(&TraceTheFolderAfterStartUp), {});
   ASSERT_EQ(g_trace.size(), 1u);
   EXPECT_EQ(std::filesystem::path(g_trace[0]),
             std::filesystem::read_symlink("/proc/self/exe").parent_path());
@@ -76,13 +63,7 @@ TEST_F(RuntimeTest, PropertyWritesReachTheControlByNumber) {
     g_trace.push_back(std::to_string(label->x()) + "," + std::to_string(label->y()));
     window->close();
   };
-  RunTestProgram(TestProgram([] {
-                   runtime::StartUp();
-                   runtime::LoadStartWindow("W");
-                   runtime::RunMessageLoop();
-                   return 0;
-                 }),
-                 options);
+  RunTestProgram(TestProgram(&ShowWindowW), options);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"skin by address", "no icon",
                                                "\xE4\xBD\xA0\xE5\xA5\xBD", "40,0"}));
 }
@@ -101,13 +82,7 @@ TEST_F(RuntimeTest, WindowExHasFortyThreeProperties) {
     EXPECT_EQ(list[33].type, skinkit::PropertyType::kText);
     window->close();
   };
-  RunTestProgram(TestProgram([] {
-                   runtime::StartUp();
-                   runtime::LoadStartWindow("W");
-                   runtime::RunMessageLoop();
-                   return 0;
-                 }),
-                 options);
+  RunTestProgram(TestProgram(&ShowWindowW), options);
   ASSERT_EQ(names.size(), 43u);
   const char* common[] = {"Left", "Top",     "Width",    "Height",
                           "Tag",  "Visible", "Disabled", "MousePointer"};

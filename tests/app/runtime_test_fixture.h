@@ -33,6 +33,33 @@ inline runtime::Program TestProgram(int (*main)()) {
   return runtime::Program{"runtime-test", main, kNoHandlers, g_form.c_str()};
 }
 
+// Test programs' main routines.
+
+// Starts up, loads window W and runs the message loop.
+inline int ShowWindowW() {
+  runtime::StartUp();
+  runtime::LoadStartWindow("W");
+  runtime::RunMessageLoop();
+  return 0;
+}
+
+// Starts up, registers RoutineA, loads window W, runs the message loop and traces its return.
+inline int ShowWindowWWithAnExitRoutine() {
+  runtime::StartUp();
+  runtime::RegisterExitRoutine(&RoutineA);
+  runtime::LoadStartWindow("W");
+  runtime::RunMessageLoop();
+  g_trace.push_back("loop returned");
+  return 0;
+}
+
+// Starts up and traces the current directory.
+inline int TraceTheFolderAfterStartUp() {
+  runtime::StartUp();
+  g_trace.push_back(std::filesystem::current_path().string());
+  return 0;
+}
+
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {

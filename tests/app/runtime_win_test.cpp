@@ -43,15 +43,7 @@ TEST_F(RuntimeTest, MessageLoopEndsWhenTheLastWindowIsClosed) {
     g_trace.push_back(IsWindow(window) && !IsWindowVisible(window) ? "closed" : "gone");
     g_trace.push_back(runtime::WindowHandleForTesting("W") == nullptr ? "not found" : "found");
   };
-  const RunResult run = RunTestProgram(TestProgram([] {
-                                         runtime::StartUp();
-                                         runtime::RegisterExitRoutine(&RoutineA);
-                                         runtime::LoadStartWindow("W");
-                                         runtime::RunMessageLoop();
-                                         g_trace.push_back("loop returned");
-                                         return 0;
-                                       }),
-                                       options);
+  const RunResult run = RunTestProgram(TestProgram(&ShowWindowWWithAnExitRoutine), options);
   EXPECT_EQ(g_trace,
             (std::vector<std::string>{"loop runs", "closed", "not found", "loop returned", "A"}));
   EXPECT_EQ(run.windowsAtExitRoutine, std::vector<int>{0});
@@ -60,12 +52,7 @@ TEST_F(RuntimeTest, MessageLoopEndsWhenTheLastWindowIsClosed) {
 
 TEST_F(RuntimeTest, StartUpMovesToTheProgramsFolder) {
   SetCurrentDirectoryW(std::filesystem::temp_directory_path().c_str());
-  RunTestProgram(TestProgram([] {
-                   runtime::StartUp();
-                   g_trace.push_back(std::filesystem::current_path().string());
-                   return 0;
-                 }),
-                 {});
+  RunTestProgram(TestProgram(&TraceTheFolderAfterStartUp), {});
   wchar_t self[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
   ASSERT_GT(n, 0u);
@@ -109,13 +96,7 @@ TEST_F(RuntimeTest, PropertyWritesReachTheControlByNumber) {
     g_trace.push_back(std::to_string(place.left) + "," + std::to_string(place.top));
     SendMessageW(runtime::WindowHandleForTesting("W"), WM_CLOSE, 0, 0);
   };
-  RunTestProgram(TestProgram([] {
-                   runtime::StartUp();
-                   runtime::LoadStartWindow("W");
-                   runtime::RunMessageLoop();
-                   return 0;
-                 }),
-                 options);
+  RunTestProgram(TestProgram(&ShowWindowW), options);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"skin by address", "no icon", "text", "40,0"}));
 }
 
