@@ -6,8 +6,8 @@
 // thread at start-up and shut down by the exit clean-up. Texts are GBK, given to the W functions
 // as UTF-16.
 
-#include <ole2.h>
 #include <windows.h>
+#include <ole2.h>
 #undef FindWindow  // windows.h names FindWindowA so; FormData::FindWindow() is meant here
 
 #include <algorithm>
