@@ -156,9 +156,7 @@ int Control::PropertyNumber(std::string_view name) const {
 }
 
 bool Control::SetProperty(int number, const Value& value) {
-  std::span<const Property> list = Properties();
-  if (number < 0 || static_cast<std::size_t>(number) >= list.size()) return false;
-  if (!ValueFits(list[number].type, value)) return false;
+  if (!ValueFits(Properties(), number, value)) return false;
   switch (number) {
     case kLeft: {
       const int width = rect_.right - rect_.left;

@@ -54,6 +54,14 @@ template <typename V>
   return false;
 }
 
+// ValueFits()
+// Whether property `number` is on `list` and `value` fits it.
+template <typename V>
+[[nodiscard]] bool ValueFits(std::span<const Property> list, int number, const V& value) {
+  return number >= 0 && static_cast<std::size_t>(number) < list.size() &&
+         ValueFits(list[static_cast<std::size_t>(number)].type, value);
+}
+
 // WindowExDefaults()
 // WindowEx's property values before any is written: the switches kShowIcon, kMinButton,
 // kCloseButton, kDraggable, kTitleVisible, kTaskbarIcon and kBorderWidth are 1, the other
