@@ -19,18 +19,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/runtime/form_data.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_platform.h"
 #include "platform/runtime/runtime_testing.h"
 #include "platform/runtime/window_settings.h"
 #include "platform/skinkit/skinkit.h"
 
-namespace runtime {
+namespace runtime::platform {
 namespace {
 
 // ToQString()
@@ -43,19 +42,12 @@ QString ToQString(const Text& text) {
 
 class ProgramWindow;
 
+// What the run time keeps on Linux, beside the common state.
 struct State {
-  const Program* program = nullptr;
   std::unique_ptr<QApplication> app;
-  std::optional<FormData> form;
-  std::map<Text, Routine> creationHandlers;  // window name -> handler of its creation event
-  std::vector<Routine> exitRoutines;
   std::vector<ProgramWindow*> windows;  // every window that exists, closed ones included
   std::vector<ProgramWindow*> closed;   // closed windows, destroyed at the next idle turn
-  bool loopRunning = false;
   QEventLoop* loop = nullptr;
-  int quitCode = 0;
-  bool kitInitialised = false;
-  bool cleanedUp = false;
 };
 
 State& S() {
@@ -63,16 +55,11 @@ State& S() {
   return state;
 }
 
-TestHooks& Hooks() {
-  static TestHooks hooks;
-  return hooks;
-}
-
 void PostQuitMessage(int code) {
   QMetaObject::invokeMethod(
       S().app.get(),
       [code] {
-        S().quitCode = code;
+        Shared().quitCode = code;
         if (S().loop != nullptr) S().loop->exit(code);
       },
       Qt::QueuedConnection);
@@ -130,7 +117,7 @@ void IdleTurn() {
   if (S().closed.empty()) return;
   std::vector<ProgramWindow*> closed = S().closed;
   for (ProgramWindow* w : closed) delete w;
-  if (S().windows.empty() && S().loopRunning) PostQuitMessage(0);
+  if (S().windows.empty() && Shared().loopRunning) PostQuitMessage(0);
 }
 
 // A colour of the form (window_settings.h) for Qt.
@@ -178,158 +165,38 @@ bool ApplyWindowSettings(QWidget* window, const FormObject& form) {
   return true;
 }
 
-// Writes one form setting to a control; false when the control has no such property or the
-// value does not fit it.
-bool ApplyControlSetting(skinkit::Control* control, const FormSetting& setting) {
-  const int number = control->PropertyNumber(setting.key);
-  if (number < 0) return false;
-  const Text& v = setting.value;
-  skinkit::Value value;
-  switch (control->Properties()[number].type) {
-    case skinkit::PropertyType::kInt: {
-      std::optional<int> n = ParseInt(v);
-      if (!n) return false;
-      value = *n;
-      break;
-    }
-    case skinkit::PropertyType::kBool: {
-      std::optional<bool> on = ParseSwitch(v);
-      if (!on) return false;
-      value = std::int32_t{*on ? 1 : 0};
-      break;
-    }
-    case skinkit::PropertyType::kText:
-    case skinkit::PropertyType::kFont:
-      value = ToQString(v);
-      break;
-    case skinkit::PropertyType::kColor: {
-      std::optional<std::uint32_t> colour = ParseColor(v);
-      if (!colour) return false;
-      value = ToQColor(*colour);
-      break;
-    }
-    case skinkit::PropertyType::kBytes:
-      if (!setting.bytes) return false;
-      value = std::span<const std::uint8_t>(*setting.bytes);
-      break;
-  }
-  return control->SetProperty(number, value);
+// A form value for a Qt control.
+skinkit::Value ToSkinValue(const SettingValue& value) {
+  if (const auto* t = std::get_if<Text>(&value)) return ToQString(*t);
+  if (const auto* c = std::get_if<Colour>(&value)) return ToQColor(c->rgb);
+  if (const auto* n = std::get_if<std::int32_t>(&value)) return *n;
+  return std::get<std::span<const std::uint8_t>>(value);
 }
 
-void ShowErrorBox(const Text& message) {
-  if (Hooks().showErrorBox) {
-    Hooks().showErrorBox(message);
-    return;
-  }
-  const char* name = S().program != nullptr ? S().program->name : "runtime";
-  const QString platform = S().app ? QGuiApplication::platformName() : QString();
-  if (platform.isEmpty() || platform == QLatin1String("offscreen") ||
-      platform == QLatin1String("minimal")) {
-    // Nobody could see or close a box here: the message goes to the standard error instead.
-    std::fprintf(stderr, "%s: %s\n", name, ToQString(message).toUtf8().constData());
-    return;
-  }
-  QMessageBox::critical(nullptr, QString::fromLatin1(name), ToQString(message));
+}  // namespace
+
+void CreateApplication(int& argc, char** argv, const Program& program) {
+  QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
+  S().app = std::make_unique<QApplication>(argc, argv);
+  S().app->setQuitOnLastWindowClosed(false);
 }
 
-[[noreturn]] void EndProcess(int code) {
-  if (Hooks().endProcess) {
-    Hooks().endProcess(code);
-    std::abort();  // the hook must not return
-  }
-  if (S().loop == nullptr) S().app.reset();
-  std::fflush(nullptr);
-  std::exit(code);
-}
-
-// Forgets everything RunProgram() set up; the application object goes last.
-void ResetState() {
-  std::vector<ProgramWindow*> windows = S().windows;
-  for (ProgramWindow* w : windows) delete w;
-  if (S().kitInitialised) skinkit::Release();
+void ResetPlatform() {
   std::unique_ptr<QApplication> app = std::move(S().app);
   S() = State();
   app.reset();
 }
 
-}  // namespace
+void ReleasePlatform() {}
 
-int RunProgram(int& argc, char** argv, const Program& program) {
-  struct Scope {
-    ~Scope() { ResetState(); }
-  } scope;
-  ResetState();
-  S().program = &program;
-  QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
-  S().app = std::make_unique<QApplication>(argc, argv);
-  S().app->setQuitOnLastWindowClosed(false);
-  if (Hooks().applicationCreated) Hooks().applicationCreated();
+int WindowCount() { return static_cast<int>(S().windows.size()); }
 
-  if (program.programMain() != 0) RunMessageLoop();
-  ExitCleanUp();
-  return S().quitCode;
+void DestroyAllWindows() {
+  std::vector<ProgramWindow*> windows = S().windows;
+  for (ProgramWindow* w : windows) delete w;
 }
 
-void StartUp() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder = error ? std::filesystem::path() : self.parent_path();
-  if (!folder.empty()) std::filesystem::current_path(folder, error);
-
-  skinkit::Initialise();
-  S().kitInitialised = true;
-
-  std::filesystem::path formPath(S().program->formFile);
-  if (formPath.is_relative()) formPath = folder / formPath;
-  S().form = LoadFormData(formPath);
-  if (!S().form) RuntimeError(kFormDataError);
-  auto handlers = BindCreationHandlers(*S().form, *S().program);
-  if (!handlers) RuntimeError(kFormDataError);
-  S().creationHandlers = std::move(*handlers);
-}
-
-void RegisterExitRoutine(Routine routine) {
-  std::vector<Routine>& list = S().exitRoutines;
-  if (std::find(list.begin(), list.end(), routine) == list.end()) list.push_back(routine);
-}
-
-void LoadStartWindow(const Text& name) {
-  const FormWindow* form = S().form ? S().form->FindWindow(name) : nullptr;
-  if (form == nullptr) RuntimeError(kStartWindowError);
-
-  auto window = std::make_unique<ProgramWindow>(name);
-  bool created = ApplyWindowSettings(window.get(), form->window);
-  for (const FormObject& c : form->controls) {
-    if (!created) break;
-    skinkit::Control* control = skinkit::CreateControl(c.kind, window.get());
-    created = control != nullptr;
-    for (const FormSetting& s : c.settings) {
-      if (!created) break;
-      created = ApplyControlSetting(control, s);
-    }
-    if (created) window->AddControl(c.name, control);
-  }
-  if (!created) {
-    window.reset();
-    RuntimeError(kStartWindowError);
-  }
-
-  ProgramWindow* shown = window.release();
-  S().windows.push_back(shown);
-  auto handler = S().creationHandlers.find(name);
-  if (handler != S().creationHandlers.end()) handler->second();
-  if (std::find(S().windows.begin(), S().windows.end(), shown) != S().windows.end() &&
-      std::find(S().closed.begin(), S().closed.end(), shown) == S().closed.end()) {
-    shown->show();
-  }
-}
-
-void RunMessageLoop() {
-  S().loopRunning = true;
-  if (S().windows.empty()) {
-    S().loopRunning = false;
-    return;
-  }
+void RunLoop() {
   QEventLoop loop;
   S().loop = &loop;
   const int level = QThread::currentThread()->loopLevel() + 1;
@@ -340,60 +207,81 @@ void RunMessageLoop() {
   loop.exec();
   QObject::disconnect(idle);
   S().loop = nullptr;
-  S().loopRunning = false;
 }
 
-void SetControlProperty(const Text& window, const Text& control, int number,
-                        const PropertyValue& value) {
-  if (Hooks().propertyWritten) Hooks().propertyWritten(window, control, number, value);
+skinkit::Control* FindControl(const Text& window, const Text& control) {
   ProgramWindow* w = FindWindow(window);
-  skinkit::Control* c = w != nullptr ? w->FindControl(control) : nullptr;
-  if (c == nullptr || number < 0 || static_cast<std::size_t>(number) >= c->Properties().size()) {
+  return w != nullptr ? w->FindControl(control) : nullptr;
+}
+
+std::span<const skinkit::Property> PropertiesOf(const skinkit::Control* control) {
+  return control->Properties();
+}
+
+bool WriteProperty(skinkit::Control* control, int number, const SettingValue& value) {
+  return control->SetProperty(number, ToSkinValue(value));
+}
+
+void ShowErrorBox(const char* title, const Text& message) {
+  const QString platform = S().app ? QGuiApplication::platformName() : QString();
+  if (platform.isEmpty() || platform == QLatin1String("offscreen") ||
+      platform == QLatin1String("minimal")) {
+    // Nobody could see or close a box here: the message goes to the standard error instead.
+    std::fprintf(stderr, "%s: %s\n", title, ToQString(message).toUtf8().constData());
     return;
   }
-  skinkit::Value converted;
-  if (const auto* n = std::get_if<std::int32_t>(&value)) {
-    if (c->Properties()[number].type == skinkit::PropertyType::kColor) {
-      converted = QColor::fromRgb(static_cast<QRgb>(*n) & 0xFFFFFFu);
-    } else {
-      converted = *n;
+  QMessageBox::critical(nullptr, QString::fromLatin1(title), ToQString(message));
+}
+
+void EndProcess(int code) {
+  if (S().loop == nullptr) S().app.reset();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace runtime::platform
+
+namespace runtime {
+
+void StartUp() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path folder = error ? std::filesystem::path() : self.parent_path();
+  if (!folder.empty()) std::filesystem::current_path(folder, error);
+
+  platform::FinishStartUp(folder);
+}
+
+void LoadStartWindow(const Text& name) {
+  using platform::S;
+  const FormWindow& form = platform::StartWindowForm(name);
+
+  auto window = std::make_unique<platform::ProgramWindow>(name);
+  bool created = platform::ApplyWindowSettings(window.get(), form.window);
+  for (const FormObject& c : form.controls) {
+    if (!created) break;
+    skinkit::Control* control = skinkit::CreateControl(c.kind, window.get());
+    created = control != nullptr;
+    for (const FormSetting& s : c.settings) {
+      if (!created) break;
+      created = platform::ApplyControlSetting(control, s);
     }
-  } else if (const auto* t = std::get_if<Text>(&value)) {
-    converted = ToQString(*t);
-  } else {
-    converted = std::get<std::span<const std::uint8_t>>(value);
+    if (created) window->AddControl(c.name, control);
   }
-  (void)c->SetProperty(number, converted);
+  if (!created) {
+    window.reset();
+    RuntimeError(kStartWindowError);
+  }
+
+  platform::ProgramWindow* shown = window.release();
+  S().windows.push_back(shown);
+  platform::CallCreationHandler(name);
+  if (std::find(S().windows.begin(), S().windows.end(), shown) != S().windows.end() &&
+      std::find(S().closed.begin(), S().closed.end(), shown) == S().closed.end()) {
+    shown->show();
+  }
 }
 
-void ExitCleanUp() {
-  if (S().cleanedUp) return;
-  S().cleanedUp = true;
-  for (std::size_t i = 0; i < S().exitRoutines.size(); ++i) {
-    const Routine routine = S().exitRoutines[i];
-    if (Hooks().exitRoutineCalled) Hooks().exitRoutineCalled(routine);
-    routine();
-  }
-  std::vector<ProgramWindow*> windows = S().windows;
-  for (ProgramWindow* w : windows) delete w;
-  if (S().kitInitialised) {
-    skinkit::Release();
-    S().kitInitialised = false;
-  }
-  S().form.reset();
-}
-
-void RuntimeError(const Text& message) {
-  ShowErrorBox(message);
-  S().exitRoutines.clear();
-  ExitCleanUp();
-  EndProcess(-1);
-}
-
-void SetTestHooks(TestHooks hooks) { Hooks() = std::move(hooks); }
-
-QWidget* FindWindowForTesting(const Text& name) { return FindWindow(name); }
-
-int WindowCountForTesting() { return static_cast<int>(S().windows.size()); }
+QWidget* FindWindowForTesting(const Text& name) { return platform::FindWindow(name); }
 
 }  // namespace runtime

@@ -14,19 +14,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/runtime/form_data.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_platform.h"
 #include "platform/runtime/runtime_testing.h"
 #include "platform/runtime/runtime_testing_win.h"
 #include "platform/runtime/window_settings.h"
 #include "platform/skinkit/skinkit_win.h"
 
-namespace runtime {
+namespace runtime::platform {
 namespace {
 
 // The code page of the program's texts.
@@ -65,29 +65,17 @@ struct ProgramWindow {
   }
 };
 
+// What the run time keeps on Windows, beside the common state.
 struct State {
-  const Program* program = nullptr;
   std::wstring className;
   bool classRegistered = false;
-  std::optional<FormData> form;
-  std::map<Text, Routine> creationHandlers;  // window name -> handler of its creation event
-  std::vector<Routine> exitRoutines;
   std::vector<ProgramWindow*> windows;  // every window that exists, closed ones included
-  bool loopRunning = false;
-  int quitCode = 0;
   bool oleInitialised = false;
-  bool kitInitialised = false;
-  bool cleanedUp = false;
 };
 
 State& S() {
   static State state;
   return state;
-}
-
-TestHooks& Hooks() {
-  static TestHooks hooks;
-  return hooks;
 }
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
@@ -135,7 +123,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       RemovePropW(hwnd, skinkit::kImmovableProperty);
       std::erase(S().windows, window);
       delete window;
-      if (S().windows.empty() && S().loopRunning) PostQuitMessage(0);
+      if (S().windows.empty() && Shared().loopRunning) PostQuitMessage(0);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     default:
@@ -197,90 +185,24 @@ HWND CreateProgramWindow(ProgramWindow* window, const FormObject& form) {
   return hwnd;
 }
 
-// Writes one form setting to a control; false when the control has no such property or the
-// value does not fit it.
-bool ApplyControlSetting(skinkit::Control* control, const FormSetting& setting) {
-  const int number = control->PropertyNumber(setting.key);
-  if (number < 0) return false;
-  const Text& v = setting.value;
-  skinkit::Value value;
-  switch (control->Properties()[number].type) {
-    case skinkit::PropertyType::kInt: {
-      std::optional<int> n = ParseInt(v);
-      if (!n) return false;
-      value = *n;
-      break;
+// A form value for a Win32 control.
+skinkit::Value ToSkinValue(const SettingValue& value) {
+  if (const auto* t = std::get_if<Text>(&value)) return ToWide(*t);
+  if (const auto* c = std::get_if<Colour>(&value)) {
+    std::uint32_t colour = c->rgb;
+    if (colour == kButtonFace) {
+      const COLORREF face = GetSysColor(COLOR_BTNFACE);
+      colour = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
     }
-    case skinkit::PropertyType::kBool: {
-      std::optional<bool> on = ParseSwitch(v);
-      if (!on) return false;
-      value = std::int32_t{*on ? 1 : 0};
-      break;
-    }
-    case skinkit::PropertyType::kText:
-    case skinkit::PropertyType::kFont:
-      value = ToWide(v);
-      break;
-    case skinkit::PropertyType::kColor: {
-      std::optional<std::uint32_t> colour = ParseColor(v);
-      if (!colour) return false;
-      if (*colour == kButtonFace) {
-        const COLORREF face = GetSysColor(COLOR_BTNFACE);
-        *colour = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
-      }
-      value = skinkit::Color(*colour);
-      break;
-    }
-    case skinkit::PropertyType::kBytes:
-      if (!setting.bytes) return false;
-      value = std::span<const std::uint8_t>(*setting.bytes);
-      break;
+    return skinkit::Color(colour);
   }
-  return control->SetProperty(number, value);
-}
-
-void ShowErrorBox(const Text& message) {
-  if (Hooks().showErrorBox) {
-    Hooks().showErrorBox(message);
-    return;
-  }
-  const char* name = S().program != nullptr ? S().program->name : "runtime";
-  const std::wstring title = ToWide(name);
-  MessageBoxW(nullptr, ToWide(message).c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
-[[noreturn]] void EndProcess(int code) {
-  if (Hooks().endProcess) {
-    Hooks().endProcess(code);
-    std::abort();  // the hook must not return
-  }
-  std::fflush(nullptr);
-  ExitProcess(static_cast<UINT>(code));
-}
-
-void DestroyAllWindows() {
-  std::vector<HWND> handles;
-  for (ProgramWindow* w : S().windows) handles.push_back(w->hwnd);
-  for (HWND hwnd : handles) DestroyWindow(hwnd);
-}
-
-// Forgets everything RunProgram() set up.
-void ResetState() {
-  DestroyAllWindows();
-  if (S().kitInitialised) skinkit::Release();
-  if (S().classRegistered) UnregisterClassW(S().className.c_str(), Instance());
-  if (S().oleInitialised) OleUninitialize();
-  S() = State();
+  if (const auto* n = std::get_if<std::int32_t>(&value)) return *n;
+  return std::get<std::span<const std::uint8_t>>(value);
 }
 
 }  // namespace
 
-int RunProgram(int&, char**, const Program& program) {
-  struct Scope {
-    ~Scope() { ResetState(); }
-  } scope;
-  ResetState();
-  S().program = &program;
+void CreateApplication(int&, char**, const Program& program) {
   // The application object: the program's window class.
   S().className = ToWide(program.name);
   WNDCLASSEXW wc{};
@@ -290,14 +212,76 @@ int RunProgram(int&, char**, const Program& program) {
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   wc.lpszClassName = S().className.c_str();
   S().classRegistered = RegisterClassExW(&wc) != 0;
-  if (Hooks().applicationCreated) Hooks().applicationCreated();
-
-  if (program.programMain() != 0) RunMessageLoop();
-  ExitCleanUp();
-  return S().quitCode;
 }
 
+void ResetPlatform() {
+  if (S().classRegistered) UnregisterClassW(S().className.c_str(), Instance());
+  if (S().oleInitialised) OleUninitialize();
+  S() = State();
+}
+
+void ReleasePlatform() {
+  if (S().oleInitialised) {
+    OleUninitialize();
+    S().oleInitialised = false;
+  }
+}
+
+int WindowCount() { return static_cast<int>(S().windows.size()); }
+
+void DestroyAllWindows() {
+  std::vector<HWND> handles;
+  for (ProgramWindow* w : S().windows) handles.push_back(w->hwnd);
+  for (HWND hwnd : handles) DestroyWindow(hwnd);
+}
+
+void RunLoop() {
+  MSG msg;
+  for (;;) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        Shared().quitCode = static_cast<int>(msg.wParam);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
+    IdleTurn();
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+  }
+}
+
+skinkit::Control* FindControl(const Text& window, const Text& control) {
+  ProgramWindow* w = FindProgramWindow(window);
+  return w != nullptr ? w->FindControl(control) : nullptr;
+}
+
+std::span<const skinkit::Property> PropertiesOf(const skinkit::Control* control) {
+  return control->Properties();
+}
+
+bool WriteProperty(skinkit::Control* control, int number, const SettingValue& value) {
+  return control->SetProperty(number, ToSkinValue(value));
+}
+
+void ShowErrorBox(const char* title, const Text& message) {
+  const std::wstring caption = ToWide(title);
+  MessageBoxW(nullptr, ToWide(message).c_str(), caption.c_str(),
+              MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+void EndProcess(int code) {
+  std::fflush(nullptr);
+  ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace runtime::platform
+
+namespace runtime {
+
 void StartUp() {
+  using platform::S;
   if (!S().oleInitialised) S().oleInitialised = SUCCEEDED(OleInitialize(nullptr));
 
   // The current directory: the program's folder, its file's path up to the last backslash.
@@ -318,30 +302,16 @@ void StartUp() {
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : self.substr(0, slash);
   if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
 
-  skinkit::Initialise();
-  S().kitInitialised = true;
-
-  std::filesystem::path formPath(S().program->formFile);
-  if (formPath.is_relative()) formPath = std::filesystem::path(folder) / formPath;
-  S().form = LoadFormData(formPath);
-  if (!S().form) RuntimeError(kFormDataError);
-  auto handlers = BindCreationHandlers(*S().form, *S().program);
-  if (!handlers) RuntimeError(kFormDataError);
-  S().creationHandlers = std::move(*handlers);
-}
-
-void RegisterExitRoutine(Routine routine) {
-  std::vector<Routine>& list = S().exitRoutines;
-  if (std::find(list.begin(), list.end(), routine) == list.end()) list.push_back(routine);
+  platform::FinishStartUp(std::filesystem::path(folder));
 }
 
 void LoadStartWindow(const Text& name) {
-  const FormWindow* form = S().form ? S().form->FindWindow(name) : nullptr;
-  if (form == nullptr) RuntimeError(kStartWindowError);
+  using platform::S;
+  const FormWindow& form = platform::StartWindowForm(name);
 
-  auto* window = new ProgramWindow{};
+  auto* window = new platform::ProgramWindow{};
   window->name = name;
-  window->hwnd = CreateProgramWindow(window, form->window);
+  window->hwnd = platform::CreateProgramWindow(window, form.window);
   if (window->hwnd == nullptr) {
     delete window;
     RuntimeError(kStartWindowError);
@@ -349,12 +319,12 @@ void LoadStartWindow(const Text& name) {
   S().windows.push_back(window);  // from here on the window's WM_NCDESTROY deletes it
   HWND hwnd = window->hwnd;
   bool created = true;
-  for (const FormObject& c : form->controls) {
+  for (const FormObject& c : form.controls) {
     std::unique_ptr<skinkit::Control> control = skinkit::CreateControl(c.kind, hwnd);
     created = control != nullptr;
     for (const FormSetting& s : c.settings) {
       if (!created) break;
-      created = ApplyControlSetting(control.get(), s);
+      created = platform::ApplyControlSetting(control.get(), s);
     }
     if (!created) break;
     window->controls.emplace_back(c.name, std::move(control));
@@ -364,101 +334,21 @@ void LoadStartWindow(const Text& name) {
     RuntimeError(kStartWindowError);
   }
 
-  auto handler = S().creationHandlers.find(name);
-  if (handler != S().creationHandlers.end()) handler->second();
-  const bool alive =
-      std::find(S().windows.begin(), S().windows.end(), window) != S().windows.end();
+  platform::CallCreationHandler(name);
+  const bool alive = std::find(S().windows.begin(), S().windows.end(), window) != S().windows.end();
   if (alive && !window->closed) {
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
   }
 }
 
-void RunMessageLoop() {
-  S().loopRunning = true;
-  if (S().windows.empty()) {
-    S().loopRunning = false;
-    return;
-  }
-  MSG msg;
-  for (;;) {
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        S().quitCode = static_cast<int>(msg.wParam);
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      continue;
-    }
-    IdleTurn();
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
-  }
-  S().loopRunning = false;
-}
-
-void SetControlProperty(const Text& window, const Text& control, int number,
-                        const PropertyValue& value) {
-  if (Hooks().propertyWritten) Hooks().propertyWritten(window, control, number, value);
-  ProgramWindow* w = FindProgramWindow(window);
-  skinkit::Control* c = w != nullptr ? w->FindControl(control) : nullptr;
-  if (c == nullptr || number < 0 || static_cast<std::size_t>(number) >= c->Properties().size()) {
-    return;
-  }
-  skinkit::Value converted;
-  if (const auto* n = std::get_if<std::int32_t>(&value)) {
-    if (c->Properties()[number].type == skinkit::PropertyType::kColor) {
-      converted = skinkit::Color(static_cast<std::uint32_t>(*n) & 0xFFFFFFu);
-    } else {
-      converted = *n;
-    }
-  } else if (const auto* t = std::get_if<Text>(&value)) {
-    converted = ToWide(*t);
-  } else {
-    converted = std::get<std::span<const std::uint8_t>>(value);
-  }
-  (void)c->SetProperty(number, converted);
-}
-
-void ExitCleanUp() {
-  if (S().cleanedUp) return;
-  S().cleanedUp = true;
-  for (std::size_t i = 0; i < S().exitRoutines.size(); ++i) {
-    const Routine routine = S().exitRoutines[i];
-    if (Hooks().exitRoutineCalled) Hooks().exitRoutineCalled(routine);
-    routine();
-  }
-  DestroyAllWindows();
-  if (S().kitInitialised) {
-    skinkit::Release();
-    S().kitInitialised = false;
-  }
-  S().form.reset();
-  if (S().oleInitialised) {
-    OleUninitialize();
-    S().oleInitialised = false;
-  }
-}
-
-void RuntimeError(const Text& message) {
-  ShowErrorBox(message);
-  S().exitRoutines.clear();
-  ExitCleanUp();
-  EndProcess(-1);
-}
-
-void SetTestHooks(TestHooks hooks) { Hooks() = std::move(hooks); }
-
-int WindowCountForTesting() { return static_cast<int>(S().windows.size()); }
-
 HWND WindowHandleForTesting(const Text& name) {
-  ProgramWindow* w = FindProgramWindow(name);
+  platform::ProgramWindow* w = platform::FindProgramWindow(name);
   return w != nullptr ? w->hwnd : nullptr;
 }
 
 skinkit::Control* ControlForTesting(const Text& window, const Text& control) {
-  ProgramWindow* w = FindProgramWindow(window);
-  return w != nullptr ? w->FindControl(control) : nullptr;
+  return platform::FindControl(window, control);
 }
 
 }  // namespace runtime

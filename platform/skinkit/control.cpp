@@ -14,27 +14,6 @@
 #include "platform/skinkit/window_ex.h"
 
 namespace skinkit {
-namespace {
-
-bool TypeFits(PropertyType type, const Value& value) {
-  switch (type) {
-    case PropertyType::kInt:
-      return std::holds_alternative<std::int32_t>(value);
-    case PropertyType::kBool:
-      return std::holds_alternative<std::int32_t>(value) &&
-             (std::get<std::int32_t>(value) == 0 || std::get<std::int32_t>(value) == 1);
-    case PropertyType::kText:
-    case PropertyType::kFont:
-      return std::holds_alternative<QString>(value);
-    case PropertyType::kColor:
-      return std::holds_alternative<QColor>(value);
-    case PropertyType::kBytes:
-      return std::holds_alternative<std::span<const std::uint8_t>>(value);
-  }
-  return false;
-}
-
-}  // namespace
 
 Control::Control(QWidget* parent) : QWidget(parent) {}
 
@@ -43,9 +22,7 @@ int Control::PropertyNumber(std::string_view name) const {
 }
 
 bool Control::SetProperty(int number, const Value& value) {
-  std::span<const Property> list = Properties();
-  if (number < 0 || static_cast<std::size_t>(number) >= list.size()) return false;
-  if (!TypeFits(list[number].type, value)) return false;
+  if (!ValueFits(Properties(), number, value)) return false;
   switch (number) {
     case kLeft:
       move(std::get<std::int32_t>(value), y());

@@ -16,24 +16,6 @@ namespace {
 
 constexpr const wchar_t kControlClass[] = L"SkinKitControl";
 
-bool TypeFits(PropertyType type, const Value& value) {
-  switch (type) {
-    case PropertyType::kInt:
-      return std::holds_alternative<std::int32_t>(value);
-    case PropertyType::kBool:
-      return std::holds_alternative<std::int32_t>(value) &&
-             (std::get<std::int32_t>(value) == 0 || std::get<std::int32_t>(value) == 1);
-    case PropertyType::kText:
-    case PropertyType::kFont:
-      return std::holds_alternative<std::wstring>(value);
-    case PropertyType::kColor:
-      return std::holds_alternative<Color>(value);
-    case PropertyType::kBytes:
-      return std::holds_alternative<std::span<const std::uint8_t>>(value);
-  }
-  return false;
-}
-
 // The mouse pointers by number: 0 is the default, 1 onwards the kit's shapes from the arrow on.
 // (The system cursors' numbers: arrow, up arrow, cross, wait, I-beam, the four sizing arrows.)
 constexpr WORD kPointers[] = {32512, 32516, 32515, 32514, 32513, 32645, 32644, 32643, 32642, 32646};
@@ -174,9 +156,7 @@ int Control::PropertyNumber(std::string_view name) const {
 }
 
 bool Control::SetProperty(int number, const Value& value) {
-  std::span<const Property> list = Properties();
-  if (number < 0 || static_cast<std::size_t>(number) >= list.size()) return false;
-  if (!TypeFits(list[number].type, value)) return false;
+  if (!ValueFits(Properties(), number, value)) return false;
   switch (number) {
     case kLeft: {
       const int width = rect_.right - rect_.left;

@@ -24,7 +24,9 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/skinkit/kit.h"
 #include "platform/skinkit/properties.h"
+#include "platform/skinkit/value.h"
 
 namespace skinkit {
 
@@ -62,15 +64,6 @@ class Control : public QWidget {
  private:
   QString tag_;
 };
-
-// Initialise()
-// Sets the kit up for the process: the font substitutions that give its Windows faces a local
-// stand-in. Call once the application object exists.
-void Initialise();
-
-// Release()
-// Frees what Initialise() set up. The controls themselves belong to their windows.
-void Release();
 
 // CreateControl()
 // Creates a control of the kind called `kind` ("LabelEx", "ButtonEx", "WindowEx") as a child of

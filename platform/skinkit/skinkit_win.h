@@ -25,7 +25,9 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/skinkit/kit.h"
 #include "platform/skinkit/properties.h"
+#include "platform/skinkit/value.h"
 
 namespace skinkit {
 
@@ -212,14 +214,6 @@ class WindowEx : public Control, public WindowExProperty {
   bool subclassed_ = false;
   bool tracking_ = false;
 };
-
-// Initialise()
-// Sets the kit up for the process: registers the window classes of its controls.
-void Initialise();
-
-// Release()
-// Frees what Initialise() set up. The controls themselves belong to the run time's windows.
-void Release();
 
 // CreateControl()
 // Creates a control of the kind called `kind` ("LabelEx", "ButtonEx", "WindowEx") on `window`,

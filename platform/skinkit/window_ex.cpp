@@ -289,26 +289,7 @@ class FrameOverlay : public QWidget {
 };
 
 WindowEx::WindowEx(QWidget* parent) : Control(parent) {
-  for (int i = 0; i < kPropertyCount; ++i) {
-    switch (List()[i].type) {
-      case PropertyType::kText:
-      case PropertyType::kFont:
-        values_[i] = QString();
-        break;
-      case PropertyType::kColor:
-        values_[i] = QColor();
-        break;
-      case PropertyType::kBytes:
-        values_[i] = std::span<const std::uint8_t>();
-        break;
-      default:
-        values_[i] = std::int32_t{0};
-    }
-  }
-  for (int on : {kShowIcon, kMinButton, kCloseButton, kDraggable, kTitleVisible, kTaskbarIcon,
-                 kBorderWidth}) {
-    values_[on] = std::int32_t{1};
-  }
+  values_ = WindowExDefaults<Value>();
   setVisible(false);  // a placeholder; the frame is drawn by the overlay
   overlay_ = new FrameOverlay(this, parent);
   // Off with the native frame. Qt puts a frame back on a window that asks for a customised

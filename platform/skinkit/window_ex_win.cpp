@@ -164,27 +164,7 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 }  // namespace
 
 WindowEx::WindowEx(HWND window) : Control(window) {
-  std::span<const Property> list = List();
-  for (int i = 0; i < kPropertyCount; ++i) {
-    switch (list[i].type) {
-      case PropertyType::kText:
-      case PropertyType::kFont:
-        values_[i] = std::wstring();
-        break;
-      case PropertyType::kColor:
-        values_[i] = Color();
-        break;
-      case PropertyType::kBytes:
-        values_[i] = std::span<const std::uint8_t>();
-        break;
-      default:
-        values_[i] = std::int32_t{0};
-    }
-  }
-  for (int on : {kShowIcon, kMinButton, kCloseButton, kDraggable, kTitleVisible, kTaskbarIcon,
-                 kBorderWidth}) {
-    values_[on] = std::int32_t{1};
-  }
+  values_ = WindowExDefaults<Value>();
   // Off with the native frame: a pop-up that keeps its system menu and minimise box and its
   // outer size, and cannot be resized.
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);

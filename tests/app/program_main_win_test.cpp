@@ -1,8 +1,8 @@
 // File: tests/app/program_main_win_test.cpp
 //
-// The program's own code on the Windows run time and kit, in process: what the creation handler
-// writes and when, where and how the main window opens, how the program ends, and the run-time
-// errors of a broken form.
+// The program's own code on the Windows run time and kit, in process: where and how the main
+// window opens, and the run-time errors of a broken form (what the creation handler writes and
+// how the program ends: program_main_test.cpp).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,62 +15,31 @@
 #include "platform/runtime/window_settings.h"
 #include "platform/skinkit/skinkit_win.h"
 #include "resources/embedded.h"
+#include "tests/app/program_main_fixture.h"
 #include "tests/app/program_runner_win.h"
 
-namespace {
-
-using apptest::RunOnWindows;
-using apptest::RunOptions;
-using apptest::RunResult;
-
-runtime::Program ShellWithForm(const std::string& form) {
-  runtime::Program program = ShellProgram();
-  program.formFile = form.c_str();
-  return program;
-}
-
-const std::string kRealForm = WEBCLIENT_RESOURCES_DIR "/main_window.form";
+namespace apptest::program_main_test {
 
 void CloseMainWindow() { apptest::ClickCloseButton(kMainWindow, kFrameControl); }
 
-TEST(MainWindowOnWindows, CreationHandlerWritesSkinThenIconBeforeTheWindowIsShown) {
-  const runtime::Program program = ShellWithForm(kRealForm);
-  const std::uint8_t* frameSkin = nullptr;
-  const std::uint8_t* frameIcon = nullptr;
-  RunOptions options;
-  options.onLoop = [&] {
-    auto* frame =
-        dynamic_cast<skinkit::WindowEx*>(runtime::ControlForTesting(kMainWindow, kFrameControl));
-    ASSERT_NE(frame, nullptr);
-    frameSkin = frame->bytes(skinkit::WindowEx::kSkinData).data();
-    frameIcon = frame->bytes(skinkit::WindowEx::kIcon).data();
-    CloseMainWindow();
-  };
-  const RunResult run = RunOnWindows(program, options);
-
-  ASSERT_EQ(run.writes.size(), 2u);
-  const struct {
-    int number;
-    const std::uint8_t* data;
-    std::size_t count;
-  } expected[] = {
-      {11, kSkinPackage.data(), 4227},
-      {32, kWindowIcon.data(), 38078},
-  };
-  for (std::size_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(expected[i].number);
-    const apptest::PropertyWrite& w = run.writes[i];
-    EXPECT_EQ(w.window, kMainWindow);
-    EXPECT_EQ(w.control, kFrameControl);
-    EXPECT_EQ(w.number, expected[i].number);
-    EXPECT_EQ(w.count, expected[i].count);
-    EXPECT_EQ(w.data, expected[i].data);  // by address, not a copy
-    EXPECT_FALSE(w.windowVisible);
-  }
-  EXPECT_EQ(frameSkin, kSkinPackage.data());
-  EXPECT_EQ(frameIcon, kWindowIcon.data());
-  EXPECT_EQ(run.exitCode, 0);
+std::span<const std::uint8_t> FrameBytes(int number) {
+  auto* frame =
+      dynamic_cast<skinkit::WindowEx*>(runtime::ControlForTesting(kMainWindow, kFrameControl));
+  EXPECT_NE(frame, nullptr);
+  return frame != nullptr ? frame->bytes(number) : std::span<const std::uint8_t>();
 }
+
+// The window's visibility at each write is all that is recorded here.
+void ExpectShownOnceAfterTheWrites(const RunResult&) {}
+
+}  // namespace apptest::program_main_test
+
+namespace {
+
+using apptest::RunOptions;
+using apptest::RunResult;
+using apptest::RunTestProgram;
+using namespace apptest::program_main_test;
 
 TEST(MainWindowOnWindows, OpensCentredWithAFixedSkinnedFrame) {
   const runtime::Program program = ShellWithForm(kRealForm);
@@ -93,9 +62,9 @@ TEST(MainWindowOnWindows, OpensCentredWithAFixedSkinnedFrame) {
     title = text;
     CloseMainWindow();
   };
-  const RunResult run = RunOnWindows(program, options);
-  const runtime::Place centred = runtime::CentredPlace(
-      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 348, 162);
+  const RunResult run = RunTestProgram(program, options);
+  const runtime::Place centred =
+      runtime::CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 348, 162);
   EXPECT_TRUE(visible);
   EXPECT_EQ(place.left, centred.left);
   EXPECT_EQ(place.top, centred.top);
@@ -125,8 +94,12 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
   RunOptions options;
   options.onLoop = [&] {
     HWND window = runtime::WindowHandleForTesting(kMainWindow);
-    auto* l = runtime::ControlForTesting(kMainWindow, "\xB1\xEA\xC7\xA9" "EX1");
-    auto* b = runtime::ControlForTesting(kMainWindow, "\xB0\xB4\xC5\xA5" "EX1");
+    auto* l = runtime::ControlForTesting(kMainWindow,
+                                         "\xB1\xEA\xC7\xA9"
+                                         "EX1");
+    auto* b = runtime::ControlForTesting(kMainWindow,
+                                         "\xB0\xB4\xC5\xA5"
+                                         "EX1");
     auto* f = runtime::ControlForTesting(kMainWindow, kFrameControl);
     ASSERT_TRUE(l != nullptr && b != nullptr && f != nullptr);
     for (auto [control, rect] : {std::pair{l, &label}, std::pair{b, &button}}) {
@@ -136,7 +109,7 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
     frameHandle = f->handle();
     CloseMainWindow();
   };
-  RunOnWindows(program, options);
+  RunTestProgram(program, options);
   EXPECT_EQ(label.left, 16);
   EXPECT_EQ(label.top, 48);
   EXPECT_EQ(label.right - label.left, 280);
@@ -146,18 +119,6 @@ TEST(MainWindowOnWindows, HoldsItsLabelAndButtonWhereTheFormPutsThem) {
   EXPECT_EQ(button.right - button.left, 152);
   EXPECT_EQ(button.bottom - button.top, 40);
   EXPECT_EQ(frameHandle, nullptr);  // the frame control is a placeholder without a window
-}
-
-TEST(MainWindowOnWindows, OnProgramExitRunsExactlyOnceAfterTheWindowIsGone) {
-  RunOptions options;
-  options.onLoop = CloseMainWindow;
-  const RunResult run = RunOnWindows(ShellWithForm(kRealForm), options);
-  EXPECT_FALSE(run.endedByError);
-  EXPECT_EQ(run.exitCode, 0);
-  ASSERT_EQ(run.exitRoutinesCalled.size(), 1u);
-  EXPECT_EQ(run.exitRoutinesCalled[0], &OnProgramExit);
-  EXPECT_EQ(run.windowsAtExitRoutine[0], 0);
-  EXPECT_TRUE(run.errorBoxes.empty());
 }
 
 TEST(MainWindowOnWindows, BrokenFormEndsInTheRunTimeError) {
@@ -188,7 +149,7 @@ TEST(MainWindowOnWindows, BrokenFormEndsInTheRunTimeError) {
     const std::filesystem::path path =
         c.form.empty() ? std::filesystem::path("C:\\nonexistent\\main_window.form")
                        : apptest::WriteTempFile("main_window.form", c.form);
-    const RunResult run = RunOnWindows(ShellWithForm(path.string()), {});
+    const RunResult run = RunTestProgram(ShellWithForm(path.string()), {});
     EXPECT_TRUE(run.endedByError);
     EXPECT_EQ(run.exitCode, -1);
     ASSERT_EQ(run.errorBoxes.size(), 1u);

@@ -1,27 +1,26 @@
 // File: tests/app/program_runner_win.cpp
 //
-// RunOnWindows() and its helpers (program_runner_win.h).
+// The runner's part on Windows (program_runner.h): the first loop turn's call by a timer, and
+// the mouse messages of program_runner_win.h.
 
 #include "tests/app/program_runner_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
-#include <fstream>
-
 #include "platform/skinkit/skinkit_win.h"
 
 namespace apptest {
 namespace {
 
-struct ProcessEnded {
-  int code;
-};
-
 std::function<void()>& PendingLoopCall() {
   static std::function<void()> call;
   return call;
+}
+
+UINT_PTR& LoopTimer() {
+  static UINT_PTR timer = 0;
+  return timer;
 }
 
 void CALLBACK FirstLoopTurn(HWND, UINT, UINT_PTR id, DWORD) {
@@ -32,17 +31,6 @@ void CALLBACK FirstLoopTurn(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 }  // namespace
-
-std::filesystem::path WriteTempFile(const std::string& name, const std::string& content) {
-  static std::atomic<int> counter{0};
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("app_tests_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(folder);
-  std::filesystem::path path = folder / name;
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
 
 void Click(HWND window, POINT at) {
   const LPARAM where = MAKELPARAM(at.x, at.y);
@@ -59,55 +47,36 @@ void ClickCloseButton(const Text& window, const Text& frame) {
         POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
 }
 
-RunResult RunOnWindows(const runtime::Program& program, const RunOptions& options) {
-  RunResult result;
-  UINT_PTR timer = 0;
-  runtime::TestHooks hooks;
-  hooks.applicationCreated = [&] {
-    if (options.onLoop) {
-      PendingLoopCall() = options.onLoop;
-      timer = SetTimer(nullptr, 0, 0, &FirstLoopTurn);
-    }
-  };
-  hooks.showErrorBox = [&](const Text& message) { result.errorBoxes.push_back(message); };
-  hooks.endProcess = [&](int code) {
-    result.windowsAtEnd = runtime::WindowCountForTesting();
-    throw ProcessEnded{code};
-  };
-  hooks.propertyWritten = [&](const Text& window, const Text& control, int number,
-                              const runtime::PropertyValue& value) {
-    PropertyWrite write{window, control, number};
-    if (const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&value)) {
-      write.data = bytes->data();
-      write.count = bytes->size();
-    }
-    HWND w = runtime::WindowHandleForTesting(window);
-    write.windowVisible = w != nullptr && IsWindowVisible(w);
-    result.writes.push_back(write);
-  };
-  hooks.exitRoutineCalled = [&](runtime::Routine routine) {
-    result.exitRoutinesCalled.push_back(routine);
-    result.windowsAtExitRoutine.push_back(runtime::WindowCountForTesting());
-  };
-  runtime::SetTestHooks(hooks);
-  int argc = 1;
-  char name[] = "app_tests";
-  char* argv[] = {name, nullptr};
-  try {
-    result.exitCode = runtime::RunProgram(argc, argv, program);
-    result.windowsAtEnd = runtime::WindowCountForTesting();
-  } catch (const ProcessEnded& ended) {
-    result.exitCode = ended.code;
-    result.endedByError = true;
+namespace platform {
+
+std::vector<std::string> BeginRun(const RunOptions&) {
+  LoopTimer() = 0;
+  return {"app_tests"};
+}
+
+void ApplicationCreated(const RunOptions& options, RunResult&) {
+  if (options.onLoop) {
+    PendingLoopCall() = options.onLoop;
+    LoopTimer() = SetTimer(nullptr, 0, 0, &FirstLoopTurn);
   }
-  runtime::SetTestHooks({});
+}
+
+void NoteWindow(const Text& window, const RunResult&, PropertyWrite& write) {
+  HWND w = runtime::WindowHandleForTesting(window);
+  write.windowVisible = w != nullptr && IsWindowVisible(w);
+}
+
+void EndRun() {
   PendingLoopCall() = nullptr;
   // A timer whose loop never ran (no window) must not fire in a later test.
-  if (timer != 0) KillTimer(nullptr, timer);
+  if (LoopTimer() != 0) KillTimer(nullptr, LoopTimer());
+  LoopTimer() = 0;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
   }
-  return result;
 }
 
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+}  // namespace platform
 }  // namespace apptest

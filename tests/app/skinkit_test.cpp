@@ -18,6 +18,7 @@
 
 #include "platform/skinkit/window_ex.h"
 #include "resources/embedded.h"
+#include "tests/app/skinkit_test_fixture.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ class SkinKitTest : public ::testing::Test {
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(window_.get(), at));
   }
 
-  std::vector<std::uint8_t> buttons_ = [] {
-    std::ifstream in(WEBCLIENT_RESOURCES_DIR "/close_button.skin", std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  }();
+  std::vector<std::uint8_t> buttons_ = apptest::skinkit_test::CloseButtonSkin();
   int argc_ = 3;
   char name_[10] = "skintests";
   char flag_[10] = "-platform";
@@ -174,19 +171,9 @@ TEST_F(SkinKitTest, FrameDrawsTitleBarBorderAndClientArea) {
   window_->show();
   const QImage image = window_->grab().toImage();
   ASSERT_EQ(image.size(), QSize(348, 162));
-  const struct {
-    const char* what;
-    QPoint at;
-    bool blue;  // a blue of the skin, or the light client area
-  } points[] = {
-      {"title bar", {150, 16}, true},
-      {"border left", {0, 100}, true},
-      {"border bottom", {200, 161}, true},
-      {"client area", {200, 100}, false},
-  };
-  for (const auto& p : points) {
+  for (const apptest::skinkit_test::FramePoint& p : apptest::skinkit_test::kFramePoints) {
     SCOPED_TRACE(p.what);
-    const QColor c = image.pixelColor(p.at);
+    const QColor c = image.pixelColor(QPoint(p.x, p.y));
     if (p.blue) {
       EXPECT_GT(c.blue(), c.red() + 60);
     } else {

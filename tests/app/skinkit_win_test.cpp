@@ -15,6 +15,7 @@
 
 #include "platform/skinkit/skinkit_win.h"
 #include "resources/embedded.h"
+#include "tests/app/skinkit_test_fixture.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ class SkinKitWinTest : public ::testing::Test {
     return SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y));
   }
 
-  std::vector<std::uint8_t> buttons_ = [] {
-    std::ifstream in(WEBCLIENT_RESOURCES_DIR "/close_button.skin", std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-  }();
+  std::vector<std::uint8_t> buttons_ = apptest::skinkit_test::CloseButtonSkin();
   HWND window_ = nullptr;
   std::vector<std::unique_ptr<skinkit::Control>> controls_;
 };
@@ -153,19 +150,9 @@ TEST_F(SkinKitWinTest, FrameDrawsTitleBarBorderAndClientArea) {
   HGDIOBJ old = SelectObject(dc, bitmap);
   frame->Paint(dc);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const struct {
-    const char* what;
-    POINT at;
-    bool blue;  // a blue of the skin, or the button-face client area
-  } points[] = {
-      {"title bar", {150, 16}, true},
-      {"border left", {0, 100}, true},
-      {"border bottom", {200, 161}, true},
-      {"client area", {200, 100}, false},
-  };
-  for (const auto& p : points) {
+  for (const apptest::skinkit_test::FramePoint& p : apptest::skinkit_test::kFramePoints) {
     SCOPED_TRACE(p.what);
-    const COLORREF c = GetPixel(dc, p.at.x, p.at.y);
+    const COLORREF c = GetPixel(dc, p.x, p.y);
     if (p.blue) {
       EXPECT_GT(GetBValue(c), GetRValue(c) + 60);
     } else {
