@@ -5,110 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/reference_scan.h"
 #include "text/text.h"
 
 namespace {
 
-// The positions a scan from `from` tries: a byte of 0x80 or above with a byte behind it is one
-// character of two bytes; such a byte at the very end ends the scan.
-std::vector<std::size_t> ScanStarts(std::string_view s, std::size_t from) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = from; i < s.size();) {
-    const bool high = static_cast<unsigned char>(s[i]) >= 0x80;
-    if (high && i + 1 == s.size()) break;
-    starts.push_back(i);
-    i += high ? 2 : 1;
-  }
-  return starts;
-}
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool StandsAt(std::string_view s, std::size_t i, std::string_view sub, bool ignoreCase) {
-  if (i + sub.size() > s.size()) return false;
-  for (std::size_t k = 0; k < sub.size(); ++k) {
-    if (ignoreCase ? Fold(s[i + k]) != Fold(sub[k]) : s[i + k] != sub[k]) return false;
-  }
-  return true;
-}
-
-int PlainFind(std::string_view s, std::string_view sub, int start, bool ignoreCase) {
-  const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
-  if (from >= s.size()) return -1;
-  if (sub.empty()) return 1;
-  for (const std::size_t i : ScanStarts(s, from)) {
-    if (StandsAt(s, i, sub, ignoreCase)) return static_cast<int>(i) + 1;
-  }
-  return -1;
-}
-
-int PlainFindLast(std::string_view s, std::string_view sub, std::optional<int> before,
-                  bool ignoreCase) {
-  if (before && *before <= 1) return -1;
-  const std::size_t limit =
-      before ? std::min(static_cast<std::size_t>(*before) - 1, s.size()) : s.size();
-  if (limit == 0) return -1;
-  if (sub.empty()) return 1;
-  int last = -1;
-  for (const std::size_t i : ScanStarts(s, 0)) {
-    if (i + sub.size() <= limit && StandsAt(s, i, sub, ignoreCase)) last = static_cast<int>(i) + 1;
-  }
-  return last;
-}
-
-// Replaces from `start` on; after each replaced occurrence the scan goes on behind it.
-Text PlainReplace(std::string_view s, std::string_view oldText, std::string_view newText, int start,
-                  std::optional<int> count, bool caseSensitive) {
-  const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
-  if (s.empty() || oldText.empty() || from >= s.size() || (count && *count <= 0)) return Text(s);
-  int remaining = count ? *count : INT_MAX;
-  Text out(s.substr(0, from));
-  std::size_t i = from;
-  while (i < s.size() && remaining > 0) {
-    const bool high = static_cast<unsigned char>(s[i]) >= 0x80;
-    if (high && i + 1 == s.size()) break;
-    if (StandsAt(s, i, oldText, !caseSensitive)) {
-      out += newText;
-      i += oldText.size();
-      --remaining;
-      continue;
-    }
-    const std::size_t step = high ? 2 : 1;
-    out += s.substr(i, step);
-    i += step;
-  }
-  out += s.substr(std::min(i, s.size()));
-  return out;
-}
-
-TextList PlainSplit(std::string_view s, std::string_view delimiter, std::optional<int> maxItems) {
-  TextList items;
-  const std::size_t limit = !maxItems ? SIZE_MAX : (*maxItems <= 0 ? 0 : *maxItems);
-  if (s.empty() || limit == 0) return items;
-  if (delimiter.empty()) return {Text(s)};
-  std::size_t pieceStart = 0;
-  std::size_t i = 0;
-  while (i < s.size() && items.size() < limit) {
-    const bool high = static_cast<unsigned char>(s[i]) >= 0x80;
-    if (high && i + 1 == s.size()) break;
-    if (StandsAt(s, i, delimiter, false)) {
-      items.emplace_back(s.substr(pieceStart, i - pieceStart));
-      i += delimiter.size();
-      pieceStart = i;
-      continue;
-    }
-    i += high ? 2 : 1;
-  }
-  if (pieceStart < s.size() && items.size() < limit) items.emplace_back(s.substr(pieceStart));
-  return items;
-}
+using reference::ReferenceFind;
+using reference::ReferenceFindLast;
+using reference::ReferenceReplace;
+using reference::ReferenceSplit;
+using reference::ScanStarts;
+using reference::StandsAt;
 
 // Every search of `sub` in `text` under a few starts, limits and case switches.
 void ExpectSameAsPlainScan(const Text& text, const Text& sub) {
@@ -117,21 +30,21 @@ void ExpectSameAsPlainScan(const Text& text, const Text& sub) {
   const int length = static_cast<int>(text.size());
   for (const bool ignoreCase : {false, true}) {
     for (const int start : {0, 2, 3, length}) {
-      ASSERT_EQ(TextFind(text, sub, start, ignoreCase), PlainFind(text, sub, start, ignoreCase))
+      ASSERT_EQ(TextFind(text, sub, start, ignoreCase), ReferenceFind(text, sub, start, ignoreCase))
           << where();
       ASSERT_EQ(TextReplace(text, sub, "#", start, std::nullopt, !ignoreCase),
-                PlainReplace(text, sub, "#", start, std::nullopt, !ignoreCase))
+                ReferenceReplace(text, sub, "#", start, std::nullopt, !ignoreCase))
           << where();
     }
     for (const std::optional<int> before :
          {std::optional<int>(), std::optional<int>(3), std::optional<int>(length),
           std::optional<int>(length + 1)}) {
       ASSERT_EQ(TextFindLast(text, sub, before, ignoreCase),
-                PlainFindLast(text, sub, before, ignoreCase))
+                ReferenceFindLast(text, sub, before, ignoreCase))
           << where();
     }
     ASSERT_EQ(TextReplace(text, sub, "<>", 0, 1, !ignoreCase),
-              PlainReplace(text, sub, "<>", 0, 1, !ignoreCase))
+              ReferenceReplace(text, sub, "<>", 0, 1, !ignoreCase))
         << where();
   }
   std::vector<int> all;
@@ -142,7 +55,7 @@ void ExpectSameAsPlainScan(const Text& text, const Text& sub) {
   }
   ASSERT_EQ(TextFindAll(text, sub), all) << where();
   for (const std::optional<int> maxItems : {std::optional<int>(), std::optional<int>(2)}) {
-    ASSERT_EQ(TextSplit(text, sub, maxItems), PlainSplit(text, sub, maxItems)) << where();
+    ASSERT_EQ(TextSplit(text, sub, maxItems), ReferenceSplit(text, sub, maxItems)) << where();
   }
 }
 
