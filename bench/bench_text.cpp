@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,9 @@
 namespace {
 
 constexpr std::size_t kKiB = 1024;
+// Each workload and size runs this many times, the runs of all of them shuffled together, so that
+// a spell of other load on the machine slows a few runs of every size rather than all runs of one.
+constexpr int kRepetitions = 5;
 
 // A text of about `size` bytes: ASCII words and GBK characters, separated by "; ".
 Text MixedText(std::size_t size) {
@@ -177,7 +181,10 @@ class TableReporter : public benchmark::ConsoleReporter {
       const std::size_t slash = name.rfind('/');
       const std::size_t size = std::strtoull(name.c_str() + slash + 1, nullptr, 10);
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      nsPerByte_[name.substr(0, slash)][size] = seconds * 1e9 / static_cast<double>(size);
+      const double nsPerByte = seconds * 1e9 / static_cast<double>(size);
+      // The fastest repetition: on a shared machine the slower ones time its other load.
+      auto [it, first] = nsPerByte_[name.substr(0, slash)].try_emplace(size, nsPerByte);
+      if (!first) it->second = std::min(it->second, nsPerByte);
     }
   }
 
@@ -203,6 +210,7 @@ class TableReporter : public benchmark::ConsoleReporter {
         std::printf(" %10s\n", "-");
       }
     }
+    std::printf("fastest of %d runs of each, in random order\n", kRepetitions);
     std::printf("ratio: time per byte at %s over time per byte at %s (goal: at most 1.5)\n",
                 Label(sizes.back()).c_str(), Label(sizes.front()).c_str());
   }
@@ -241,6 +249,8 @@ int main(int argc, char** argv) {
   // would time the page faults of touching new memory, which the smaller rows never pay.
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  rest.insert(rest.begin() + 1, interleave.data());
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
 
@@ -258,7 +268,9 @@ int main(int argc, char** argv) {
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
           })
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.3);
+          ->MinTime(0.2)
+          ->Repetitions(kRepetitions)
+          ->ReportAggregatesOnly(false);
     }
   }
 

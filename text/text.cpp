@@ -2,7 +2,7 @@
 //
 // The text primitives. Every routine works on the text up to its first NUL (Chars()), and every
 // scan over characters goes through NextChar(), the one place that knows how GBK bytes pair up.
-// The searches (TextFind, TextFindLast, TextReplace, TextSplit) go through SubTextSearch, which
+// The searches (TextFind, TextFindLast, TextReplace, TextPieces) go through SubTextSearch, which
 // costs time linear in the text however the text and the sub-text repeat themselves.
 
 #include "text/text.h"
@@ -236,27 +236,33 @@ Text TextReplace(const Text& text, const Text& oldText, const Text& newText, int
   return out;
 }
 
-TextList TextSplit(const Text& text, const Text& delimiter, std::optional<int> maxItems) {
+std::vector<std::string_view> TextPieces(const Text& text, const Text& delimiter,
+                                         std::optional<int> maxItems) {
   const std::string_view s = Chars(text);
   const std::string_view delim = Chars(delimiter);
   const std::size_t limit = maxItems ? ClampCount(*maxItems, std::numeric_limits<int>::max())
                                      : std::numeric_limits<std::size_t>::max();
-  TextList items;
-  if (s.empty() || limit == 0) return items;
+  std::vector<std::string_view> pieces;
+  if (s.empty() || limit == 0) return pieces;
   if (delim.empty()) {
-    items.emplace_back(s);
-    return items;
+    pieces.push_back(s);
+    return pieces;
   }
   const SubTextSearch search(delim, /*ignoreCase=*/false);
   std::size_t pieceStart = 0;  // the scan resumes here, behind each delimiter
-  while (items.size() < limit) {
+  while (pieces.size() < limit) {
     const std::size_t i = search.FindFrom(s, pieceStart);
     if (i == std::string_view::npos) break;
-    items.emplace_back(s.substr(pieceStart, i - pieceStart));
+    pieces.push_back(s.substr(pieceStart, i - pieceStart));
     pieceStart = i + delim.size();
   }
-  if (pieceStart < s.size() && items.size() < limit) items.emplace_back(s.substr(pieceStart));
-  return items;
+  if (pieceStart < s.size() && pieces.size() < limit) pieces.push_back(s.substr(pieceStart));
+  return pieces;
+}
+
+TextList TextSplit(const Text& text, const Text& delimiter, std::optional<int> maxItems) {
+  const std::vector<std::string_view> pieces = TextPieces(text, delimiter, maxItems);
+  return TextList(pieces.begin(), pieces.end());
 }
 
 Text TrimBoth(const Text& text) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A byte string in the local code page (GBK).
@@ -98,6 +99,13 @@ using TextList = std::vector<Text>;
 // An absent `maxItems` means no limit; otherwise at most that many items (none for 0 or less).
 [[nodiscard]] TextList TextSplit(const Text& text, const Text& delimiter = ",",
                                  std::optional<int> maxItems = std::nullopt);
+
+// TextPieces()
+// Returns views into `text` of the items that TextSplit(text, delimiter, maxItems) gives, in
+// order: the same split without a copy of each item, for callers that walk the items of a big
+// text. The views are valid as long as `text` is unchanged.
+[[nodiscard]] std::vector<std::string_view> TextPieces(const Text& text, const Text& delimiter,
+                                                       std::optional<int> maxItems = std::nullopt);
 
 // TrimBoth()
 // Removes the leading and the trailing run of spaces, and a final lone byte of 0x80 or above.

@@ -1,25 +1,27 @@
 // File: web/cookie_merge.cpp
 //
-// Cookie merge, built on the text primitives and RemoveDuplicateItems(). The names already in the
-// received list are kept in a hash set, so that adding the previous items costs linear time
-// rather than a search of the growing list for each of them.
+// Cookie merge, built on the text primitives and RemoveDuplicateItems(). Whether a name was
+// taken before is looked up by hash (FirstOccurrences()), so that adding the previous items costs
+// linear time rather than a search of the growing list for each of them; the items are views into
+// the cookie texts, never copied one by one.
 
 #include "web/cookie_merge.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
+#include "web/first_occurrences_internal.h"
 #include "web/item_list.h"
-#include "web/text_set_internal.h"
 
 namespace {
 
 const Text kItemSeparator = ";";
 const Text kJoinSeparator = "; ";
-const Text kDeletedMark = "=deleted";
+constexpr std::string_view kDeletedMark = "=deleted";
 
-bool IsDeleted(const Text& item) {
-  return TextRight(item, TextLength(kDeletedMark)) == kDeletedMark;
-}
+bool IsDeleted(std::string_view item) { return item.ends_with(kDeletedMark); }
 
 }  // namespace
 
@@ -43,32 +45,35 @@ Text MergeCookies(Text* previousCookies, Text* receivedCookies) {
     *receivedCookies = received;
   }
 
-  const TextList previousItems = TextSplit(previous, kItemSeparator);
-  TextList mergedItems = TextSplit(received, kItemSeparator);
-
-  // A previous item joins the list only when no item in it yet has its name; the names of the
-  // items added join the set too, so of several previous items of one name only the first comes.
-  // The set holds views of `names`, which is reserved in full so that its texts never move.
-  TextList names;
-  names.reserve(mergedItems.size() + previousItems.size());
-  web_detail::TextSet taken(names.capacity());
-  for (const Text& item : mergedItems) {
-    taken.Insert(names.emplace_back(CookieName(item)));
+  // The received items come first, each of them; a previous item joins only when no item in
+  // front of it, received or previous, has its name. Items that end in "=deleted" count like any
+  // other and are left out of the joined text.
+  // The names are kept one after another in `names`: no name is longer than its item, so `names`
+  // is reserved in full and the views of it stay valid.
+  std::vector<std::string_view> items = TextPieces(received, kItemSeparator);
+  const std::size_t receivedCount = items.size();
+  const std::vector<std::string_view> previousItems = TextPieces(previous, kItemSeparator);
+  items.insert(items.end(), previousItems.begin(), previousItems.end());
+  Text names;
+  names.reserve(received.size() + previous.size());
+  std::vector<std::string_view> itemNames;
+  itemNames.reserve(items.size());
+  for (const std::string_view item : items) {
+    const std::size_t start = names.size();
+    names += CookieName(Text(item));
+    itemNames.push_back(std::string_view(names).substr(start));
   }
-  for (const Text& item : previousItems) {
-    if (taken.Insert(names.emplace_back(CookieName(item)))) {
-      mergedItems.push_back(item);
-    }
-  }
+  const std::vector<unsigned char> newName = web_detail::FirstOccurrences(itemNames);
 
   Text merged;
-  for (const Text& item : mergedItems) {
-    if (!IsDeleted(item)) {
-      merged += item;
+  merged.reserve(received.size() + previous.size() + items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if ((i < receivedCount || newName[i] != 0) && !IsDeleted(items[i])) {
+      merged += items[i];
       merged += kJoinSeparator;
     }
   }
-  merged = TextLeft(merged, TextLength(merged) - TextLength(kJoinSeparator));
+  merged.resize(merged.size() - std::min(merged.size(), kJoinSeparator.size()));
   merged = RemoveDuplicateItems(merged, kJoinSeparator);
 
   if (previousCookies != nullptr) {

@@ -1,17 +1,18 @@
 // File: web/item_list.cpp
 //
-// The item list helpers. RemoveDuplicateItems() remembers the items it has taken in a hash set
-// (or, for characters, a table of every possible character) instead of searching the list of items
-// taken, so a text of many items costs time linear in its size.
+// The item list helpers. RemoveDuplicateItems() looks its items up by hash (or, for characters, in
+// a table of every possible character) instead of searching the list of items taken, so a text of
+// many items costs time linear in its size.
 
 #include "web/item_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "web/text_set_internal.h"
+#include "web/first_occurrences_internal.h"
 
 namespace {
 
@@ -73,19 +74,21 @@ Text RemoveDuplicateItems(const Text& text, const std::optional<Text>& delimiter
     return RemoveDuplicateCharacters(text);
   }
   const Text separator = TextLeft(*delimiter, TextLength(*delimiter));
-  const TextList items = TextSplit(text, separator);
 
-  // Views into `items`, which outlives the set.
-  web_detail::TextSet taken(items.size());
+  const std::vector<std::string_view> items = TextPieces(text, separator);
+  const std::vector<unsigned char> first = web_detail::FirstOccurrences(items);
   Text output;
   output.reserve(static_cast<std::size_t>(TextLength(text)) + separator.size());
-  for (const Text& item : items) {
-    if (taken.Insert(item)) {
-      output += item;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (first[i] != 0) {
+      output += items[i];
       output += separator;
     }
   }
-  return TextLeft(output, TextLength(output) - TextLength(separator));
+  // Without the separator behind the last item; cut in place, since a copy of a big text costs as
+  // much as the rest.
+  output.resize(output.size() - std::min(output.size(), separator.size()));
+  return output;
 }
 
 int SplitCharacters(const Text& text, TextList* list) {
