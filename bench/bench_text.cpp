@@ -98,6 +98,16 @@ std::vector<Workload> Workloads() {
        [](std::size_t n) {
          return [text = MixedText(n)] { benchmark::DoNotOptimize(TextFind(text, "zz-absent")); };
        }},
+      {"memchr, absent byte (reference)",
+       [](std::size_t n) {
+         // Not a routine of ours: one plain read of the text, for the row above to be read
+         // against. A search for an absent sub-text reads the text twice (for its end, then for
+         // the sub-text's first byte), so its time per byte grows as the reading speed falls
+         // from the cache's to the memory's.
+         return [text = MixedText(n)] {
+           benchmark::DoNotOptimize(std::memchr(text.data(), 'z', text.size()));
+         };
+       }},
       {"TextFind, absent, ignore case",
        [](std::size_t n) {
          return [text = MixedText(n)] {
