@@ -15,11 +15,13 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <QWidget>
+#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/form_data.h"
@@ -44,6 +46,7 @@ class ProgramWindow;
 
 // What the run time keeps on Linux, beside the common state.
 struct State {
+  std::jthread fontSetUp;  // loads the font configuration while the application starts
   std::unique_ptr<QApplication> app;
   std::vector<ProgramWindow*> windows;  // every window that exists, closed ones included
   std::vector<ProgramWindow*> closed;   // closed windows, destroyed at the next idle turn
@@ -176,12 +179,19 @@ skinkit::Value ToSkinValue(const SettingValue& value) {
 }  // namespace
 
 void CreateApplication(int& argc, char** argv, const Program& program) {
+  // The first text a window draws needs the font configuration: some 100 configuration files
+  // parsed and the font caches read. Loaded here on a thread of its own, it is ready by the time
+  // the application has loaded its platform plugin and connected to the display. Fontconfig keeps
+  // one configuration per process and builds it safely from any thread; were Qt to ask first, it
+  // would build its own at no greater cost than without this.
+  S().fontSetUp = std::jthread([] { FcInit(); });
   QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
   S().app = std::make_unique<QApplication>(argc, argv);
   S().app->setQuitOnLastWindowClosed(false);
 }
 
 void ResetPlatform() {
+  if (S().fontSetUp.joinable()) S().fontSetUp.join();
   std::unique_ptr<QApplication> app = std::move(S().app);
   S() = State();
   app.reset();

@@ -81,11 +81,14 @@ constexpr Property kWindowExProperties[] = {
 };
 static_assert(std::size(kWindowExProperties) == WindowExProperty::kPropertyCount);
 
+// The first stand-ins are a sans (hei) and a Ming (song) face in TrueType outlines, like the
+// faces they stand in for; the Noto CJK faces, whose CFF outlines take several times as long to
+// open, come after them for systems without the first.
 constexpr FaceSubstitution kFaceSubstitutions[] = {
     {"\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91",  // 微软雅黑
-     {"Microsoft YaHei", "Noto Sans CJK SC", "Noto Sans"}},
+     {"Microsoft YaHei", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans"}},
     {"\xE5\xAE\x8B\xE4\xBD\x93",  // 宋体
-     {"SimSun", "Noto Serif CJK SC", "Noto Serif"}},
+     {"SimSun", "AR PL UMing CN", "Noto Serif CJK SC", "Noto Serif"}},
 };
 
 bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }

@@ -127,7 +127,7 @@ struct WindowExProperty {
 // of preference. Faces are UTF-8.
 struct FaceSubstitution {
   const char* face;
-  const char* standIns[3];
+  const char* standIns[4];
 };
 
 // FaceSubstitutions()
