@@ -51,7 +51,7 @@ struct Entry {
         size(static_cast<std::uint32_t>(key.size())),
         index(static_cast<std::uint32_t>(keyIndex)),
         hash(static_cast<std::uint32_t>(keyHash)) {
-    std::memcpy(head.data(), key.data(), std::min(key.size(), kHeadSize));
+    if (!key.empty()) std::memcpy(head.data(), key.data(), std::min(key.size(), kHeadSize));
   }
 
   [[nodiscard]] bool SameKey(const Entry& other) const {

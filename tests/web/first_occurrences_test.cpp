@@ -31,7 +31,12 @@ void ExpectAgreement(const std::vector<std::string_view>& keys, web_detail::KeyH
   }
 }
 
-TEST(FirstOccurrences, NoKeys) { EXPECT_TRUE(web_detail::FirstOccurrences({}).empty()); }
+TEST(FirstOccurrences, NoKeysAndEmptyKeys) {
+  EXPECT_TRUE(web_detail::FirstOccurrences({}).empty());
+  // A view with no address at all is the empty key too.
+  EXPECT_EQ(web_detail::FirstOccurrences({std::string_view(), "", "a", std::string_view()}),
+            (std::vector<unsigned char>{1, 0, 1, 0}));
+}
 
 TEST(FirstOccurrences, AgreesWithAHashSetOnManyKeys) {
   // Keys from a few bytes, up to 40 long, so that many are equal, many share their first 16 bytes
