@@ -279,8 +279,7 @@ int main(int argc, char** argv) {
           })
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.2)
-          ->Repetitions(kRepetitions)
-          ->ReportAggregatesOnly(false);
+          ->Repetitions(kRepetitions);
     }
   }
 
