@@ -90,7 +90,7 @@ TEST_F(HttpRequestServer, VerbsWithTheirBodiesEchoedBack) {
         HttpRequest(Url("/echo"), {.method = method, .rawResponseHeaders = &refused}).empty());
     EXPECT_EQ(refused.rfind("HTTP/1.1 4", 0), 0U) << refused;
   }
-  const std::string log = server_->AccessLog();
+  const std::string log = server_->AccessLogWith("CONNECT /echo");
   EXPECT_NE(log.find("TRACE /echo"), std::string::npos) << log;
   EXPECT_NE(log.find("CONNECT /echo"), std::string::npos) << log;
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -342,12 +341,9 @@ TEST_F(InetLayer, EndlessRedirectsFailTheSendAndLeaveTheLastResponse) {
   EXPECT_FALSE(x.sent);
   EXPECT_EQ(x.sendError, ERROR_HTTP_REDIRECT_FAILED);
   EXPECT_EQ(x.raw.rfind("HTTP/1.1 302 ", 0), 0U);
-  // The first request and ten redirects (nginx logs a request a moment after answering it).
-  int logged = 0;
-  for (int i = 0; i < 100 && logged < 11; ++i, usleep(20 * 1000)) {
-    logged = Count(server_->AccessLog(), "GET /redirect-loop 302");
-  }
-  EXPECT_EQ(logged, 11);
+  // The first request and ten redirects.
+  const std::string entry = "GET /redirect-loop 302";
+  EXPECT_EQ(Count(server_->AccessLogWith(entry, 11), entry), 11);
 }
 
 TEST_F(InetLayer, ProcessWideCookieStoreSendsAndStoresUnlessNoCookies) {

@@ -330,6 +330,20 @@ std::string NginxServer::Url(const std::string& path) const {
 
 std::string NginxServer::AccessLog() const { return ReadFile(dir_.path() + "/access.log"); }
 
+std::string NginxServer::AccessLogWith(const std::string& entry, int count) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    std::string log = AccessLog();
+    int found = 0;
+    for (std::size_t at = log.find(entry); at != std::string::npos && found < count;
+         at = log.find(entry, at + 1)) {
+      ++found;
+    }
+    if (found >= count || std::chrono::steady_clock::now() >= deadline) return log;
+    usleep(20 * 1000);
+  }
+}
+
 std::string NginxServer::ErrorLog() const {
   return ReadFile(dir_.path() + "/error.log") + ReadFile(dir_.path() + "/stdout.log");
 }

@@ -123,6 +123,9 @@ class NginxServer {
   std::string root() const { return dir_.path() + "/www"; }
   // nginx's access log so far: "METHOD URI STATUS" per line.
   std::string AccessLog() const;
+  // The access log once it holds `entry` at least `count` times, or after 5 s: nginx writes a
+  // request's line a moment after it has answered it.
+  std::string AccessLogWith(const std::string& entry, int count = 1) const;
   std::string ErrorLog() const;
 
  private:
