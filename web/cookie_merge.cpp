@@ -2,8 +2,8 @@
 //
 // Cookie merge, built on the text primitives and RemoveDuplicateItems(). Whether a name was
 // taken before is looked up by hash (FirstOccurrences()), so that adding the previous items costs
-// linear time rather than a search of the growing list for each of them; the items are views into
-// the cookie texts, never copied one by one.
+// linear time rather than a search of the growing list for each of them. The items stay views
+// into the cookie texts; only their names are copied, one after another into one buffer.
 
 #include "web/cookie_merge.h"
 
